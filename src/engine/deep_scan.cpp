@@ -1,0 +1,148 @@
+#include "deep_scan.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "nibble_pattern.hpp"
+
+namespace rekuper {
+
+namespace {
+
+constexpr std::int64_t block_digits = 2 * static_cast<std::int64_t>(block_size);
+
+// One pattern of the list, searched at both digit alignments.
+struct searched_pattern {
+  std::size_t digits = 0;
+  nibble_pattern even;
+  nibble_pattern odd;
+  std::optional<std::int64_t> first_digit;  // first occurrence in the file, in hex digits
+};
+
+// The earliest block that wholly holds an occurrence of `digits` digits at
+// hex digit position `position`.
+std::int64_t earliest_block(std::int64_t position, std::size_t digits, std::int64_t step) {
+  const std::int64_t end = position + static_cast<std::int64_t>(digits) - block_digits;
+  if (end <= 0) return 0;
+  const std::int64_t step_digits = 2 * step;
+  return (end + step_digits - 1) / step_digits;
+}
+
+// Where the block walk's next block begins once `scanned` bytes are known.
+std::int64_t next_block_start(std::int64_t scanned, std::int64_t step) {
+  if (scanned < static_cast<std::int64_t>(block_size)) return 0;
+  return ((scanned - static_cast<std::int64_t>(block_size)) / step + 1) * step;
+}
+
+class bar_shown {
+ public:
+  explicit bar_shown(progress_bar& bar) : bar_(bar) {}
+  ~bar_shown() { bar_.set_visible(false); }
+  bar_shown(const bar_shown&) = delete;
+  bar_shown& operator=(const bar_shown&) = delete;
+
+ private:
+  progress_bar& bar_;
+};
+
+}  // namespace
+
+std::size_t longest_pattern(pattern_list list) {
+  std::size_t longest = 0;
+  for (auto pattern : list) longest = std::max(longest, pattern.size());
+  return longest;
+}
+
+scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, pattern_list list,
+                                std::size_t chunk_size) {
+  const std::size_t longest = longest_pattern(list);
+  if (longest >= block_size - 1) throw std::invalid_argument("ScanFileForPatterns: pattern too long");
+  if (chunk_size == 0) throw std::invalid_argument("ScanFileForPatterns: empty chunk");
+  const auto step = static_cast<std::int64_t>(block_size - 1 - longest);
+
+  std::vector<searched_pattern> patterns;
+  patterns.reserve(list.size());
+  std::size_t widest = 1;  // bytes the widest occurrence covers
+  for (auto text : list) {
+    patterns.push_back({text.size(), nibble_pattern(text, 0), nibble_pattern(text, 1), std::nullopt});
+    if (patterns.back().odd.can_match()) widest = std::max(widest, patterns.back().odd.byte_count());
+  }
+  const std::size_t carry = widest - 1;  // bytes kept so that no occurrence is cut at a chunk border
+
+  progress_bar& bar = view.scan_bar();
+  const io_result size = CurrentChkFile.size();
+  bar.set_min(0);
+  bar.set_max(size.ok() ? size.value : 0);
+  bar.set_position(0);
+  bar.set_visible(true);
+  const bar_shown hide_on_return(bar);
+
+  if (const io_result rewound = CurrentChkFile.seek(0); !rewound.ok()) return {-1, rewound.error};
+
+  std::vector<std::uint8_t> buffer(carry + chunk_size);
+  std::size_t kept = 0;          // carried bytes at the front of buffer
+  std::int64_t region_start = 0;  // file offset of buffer[0]
+  int best = -1;
+  std::int64_t best_block = std::numeric_limits<std::int64_t>::max();
+
+  for (;;) {
+    const std::int64_t chunk_start = region_start + static_cast<std::int64_t>(kept);
+    const io_result got = CurrentChkFile.read(std::span(buffer).subspan(kept, chunk_size));
+    if (!got.ok()) {
+      // The block walk reaches the unreadable bytes unless its deciding
+      // block lies wholly before them.
+      if (best >= 0 && best_block * step + static_cast<std::int64_t>(block_size) <= chunk_start)
+        return {best, 0};
+      return {-1, got.error};
+    }
+    const std::size_t filled = kept + static_cast<std::size_t>(got.value);
+    const std::span<const std::uint8_t> region(buffer.data(), filled);
+
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+      searched_pattern& p = patterns[i];
+      if (p.first_digit) continue;
+      std::optional<std::int64_t> digit;
+      if (auto at = p.even.find_first(region)) digit = 2 * (region_start + static_cast<std::int64_t>(*at));
+      if (auto at = p.odd.find_first(region)) {
+        const std::int64_t odd_digit = 2 * (region_start + static_cast<std::int64_t>(*at)) + 1;
+        if (!digit || odd_digit < *digit) digit = odd_digit;
+      }
+      if (!digit) continue;
+      p.first_digit = digit;
+      const std::int64_t block = earliest_block(*digit, p.digits, step);
+      if (block < best_block || (block == best_block && static_cast<int>(i) < best)) {
+        best_block = block;
+        best = static_cast<int>(i);
+      }
+    }
+
+    const std::int64_t scanned = region_start + static_cast<std::int64_t>(filled);
+    if (got.value == 0) return {best, 0};  // end of file
+
+    // Stop once nothing later in the file can beat the answer in hand.
+    const std::size_t next_kept = std::min(carry, filled);
+    const std::int64_t next_region = scanned - static_cast<std::int64_t>(next_kept);
+    if (best >= 0) {
+      bool can_change = false;
+      for (std::size_t i = 0; i < patterns.size() && !can_change; ++i) {
+        const searched_pattern& p = patterns[i];
+        if (p.first_digit || !p.even.can_match()) continue;
+        const std::int64_t block = earliest_block(2 * next_region, p.digits, step);
+        can_change = block < best_block || (block == best_block && static_cast<int>(i) < best);
+      }
+      if (!can_change) return {best, 0};
+    }
+
+    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(filled - next_kept),
+              buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.begin());
+    kept = next_kept;
+    region_start = next_region;
+    bar.set_position(next_block_start(scanned, step));
+    view.process_messages();
+  }
+}
+
+}  // namespace rekuper

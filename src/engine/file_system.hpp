@@ -1,0 +1,65 @@
+#pragma once
+// What a run needs of the disk. The POSIX implementation is in
+// posix_file_system; tests hand in fakes for faults and huge files.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rekuper {
+
+// Error codes are errno values, 0 for success, plus the codes below.
+inline constexpr int error_not_regular = 0x10001;  // neither folder nor regular file
+
+struct io_result {
+  std::int64_t value = 0;  // bytes read, new position or size
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+// A file opened for examination. Closing is destruction.
+class open_file {
+ public:
+  virtual ~open_file() = default;
+  virtual io_result size() = 0;
+  virtual io_result seek(std::int64_t offset) = 0;  // from the start
+  // Reads up to buffer.size() bytes at the current position; fewer only at
+  // the end of the file (implementations retry short reads and EINTR).
+  virtual io_result read(std::span<std::uint8_t> buffer) = 0;
+};
+
+struct open_outcome {
+  std::unique_ptr<open_file> file;  // set on success
+  int error = 0;                    // EISDIR for a folder
+};
+
+class file_system {
+ public:
+  virtual ~file_system() = default;
+
+  // Names of the entries of folder whose names end in ".chk" in any letter
+  // case, whatever kind of entry they are, sorted bytewise; "." and ".."
+  // never. Empty when the folder cannot be listed.
+  virtual std::vector<std::string> list_chk_entries(const std::string& folder) = 0;
+
+  // Opens path read-only for examination without ever blocking; only a
+  // regular file (after following symlinks) opens.
+  virtual open_outcome open_for_reading(const std::string& path) = 0;
+
+  // Copies source to target, replacing target atomically; on failure no
+  // partial file is left and an existing target is untouched. Returns 0 or
+  // an error code.
+  virtual int copy_file(const std::string& source, const std::string& target) = 0;
+
+  // Moves source to target, never replacing an existing target; on failure
+  // the source stays and no partial target is left. Returns 0 or an error code.
+  virtual int move_file(const std::string& source, const std::string& target) = 0;
+};
+
+// Joins a folder text and an entry name with exactly one '/'.
+std::string join_path(std::string_view folder, std::string_view name);
+
+}  // namespace rekuper

@@ -1,0 +1,35 @@
+#include "identify.hpp"
+
+namespace rekuper {
+
+bool occurs_in(std::string_view text, std::string_view pattern) {
+  return !pattern.empty() && text.find(pattern) != std::string_view::npos;
+}
+
+const head_rule* first_matching_rule(std::string_view head) {
+  for (const head_rule& rule : head_rules())
+    for (std::string_view pattern : rule.patterns)
+      if (occurs_in(head, pattern)) return &rule;
+  return nullptr;
+}
+
+identification run_container_check(const container_check& check, open_file& CurrentChkFile, run_view& view,
+                                   std::size_t chunk_size) {
+  view.set_status_text(check.status_text);
+  const scan_result found = ScanFileForPatterns(CurrentChkFile, view, check.patterns, chunk_size);
+  identification result;
+  result.read_error = found.error;
+  if (found.index >= 0 && static_cast<std::size_t>(found.index) < check.extensions.size())
+    result.extension = std::string(check.extensions[static_cast<std::size_t>(found.index)]);
+  return result;
+}
+
+identification IdentifyExtension(std::string_view head, open_file& CurrentChkFile, run_view& view,
+                                 std::size_t chunk_size) {
+  const head_rule* rule = first_matching_rule(head);
+  if (rule == nullptr) return {};
+  if (rule->check != nullptr) return run_container_check(*rule->check, CurrentChkFile, view, chunk_size);
+  return {std::string(rule->extension), 0};
+}
+
+}  // namespace rekuper

@@ -1,0 +1,37 @@
+#pragma once
+// Identification of one file from the hex text of its first 128 bytes, with
+// a deep scan of the open file where a container rule decides.
+
+#include <string>
+#include <string_view>
+
+#include "deep_scan.hpp"
+#include "file_system.hpp"
+#include "run_view.hpp"
+#include "signatures.hpp"
+
+namespace rekuper {
+
+struct identification {
+  std::string extension;  // empty: not identified
+  int read_error = 0;     // a container scan could not read the file
+};
+
+// True when pattern stands in text at any digit position; the empty pattern
+// never does.
+bool occurs_in(std::string_view text, std::string_view pattern);
+
+// The first head rule one of whose patterns occurs in head, or null.
+const head_rule* first_matching_rule(std::string_view head);
+
+// Runs one container check over the open file: sets the status text, scans,
+// maps the index found to its extension.
+identification run_container_check(const container_check& check, open_file& CurrentChkFile, run_view& view,
+                                   std::size_t chunk_size = default_chunk_size);
+
+// The extension of the file whose head text is given; CurrentChkFile is the
+// open file, read only by container checks.
+identification IdentifyExtension(std::string_view head, open_file& CurrentChkFile, run_view& view,
+                                 std::size_t chunk_size = default_chunk_size);
+
+}  // namespace rekuper

@@ -1,0 +1,16 @@
+#pragma once
+// Texts the log shows that are made from system data: error reasons and
+// entry names.
+
+#include <string>
+#include <string_view>
+
+namespace rekuper {
+
+// A short German reason for an error code of file_system.
+std::string german_reason(int error);
+
+// Bytes of a name as valid UTF-8: invalid sequences become U+FFFD.
+std::string display_name(std::string_view bytes);
+
+}  // namespace rekuper

@@ -1,0 +1,134 @@
+#include "recovery.hpp"
+
+#include <array>
+#include <cerrno>
+
+#include "hex.hpp"
+#include "identify.hpp"
+#include "messages.hpp"
+#include "quote.hpp"
+
+namespace rekuper {
+
+namespace {
+
+constexpr std::string_view separator = "--------------------------";
+constexpr std::size_t head_size = 128;
+
+bool blank_after_trim(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) > 32) return false;
+  return true;
+}
+
+class running_flag {
+ public:
+  explicit running_flag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~running_flag() { flag_ = false; }
+  running_flag(const running_flag&) = delete;
+  running_flag& operator=(const running_flag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+void recovery::Button2Click() {
+  if (running_) return;
+  const running_flag in_progress(running_);
+
+  progress_bar& bar = view_.run_bar();
+  bar.set_min(0);
+  bar.set_max(0);
+  bar.set_position(0);
+  totals_ = {};
+
+  if (blank_after_trim(view_.input_folder())) {
+    view_.append_log("Bitte gib das Verzeichnis der CHK-Dateien an !!!");
+    return;
+  }
+  if (blank_after_trim(view_.output_folder())) {
+    view_.append_log("Bitte gib das Ausgabeverzeichnis an !!!");
+    return;
+  }
+
+  view_.clear_log();
+  view_.append_log("Geht los...");
+  view_.append_log(separator);
+  view_.process_messages();
+
+  const std::int64_t n = static_cast<std::int64_t>(files_.list_chk_entries(view_.input_folder()).size());
+  totals_.entries = n;
+  bar.set_max(n);
+  view_.process_messages();
+  view_.append_log(std::to_string(n) + " .CHK Dateien im VZ gefunden!");
+
+  for (const std::string& name : files_.list_chk_entries(view_.input_folder())) {
+    totals_.identified += ProcessChkFile(name);
+    bar.set_position(bar.position() + 1);
+    view_.set_caption("Bearbeite Datei " + std::to_string(bar.position()) + " von " + std::to_string(n));
+    view_.process_messages();
+  }
+
+  view_.append_log(separator);
+  if (n > 0) {
+    view_.append_log("Statistik");
+    view_.append_log("CHK-Dateien: " + std::to_string(n));
+    view_.append_log("davon identifiziert: " + std::to_string(totals_.identified));
+    if (totals_.unreadable > 0) view_.append_log("davon nicht lesbar: " + std::to_string(totals_.unreadable));
+    if (totals_.not_moved > 0) view_.append_log("davon nicht übertragen: " + std::to_string(totals_.not_moved));
+    view_.append_log("Quote: " + quote_text(totals_.identified, n, locale_decimal_point()) + " %");
+    view_.append_log(separator);
+  }
+  view_.append_log("Ende :)");
+  view_.append_log("P.S. Hoffentlich konnte ich dir helfen!");
+}
+
+void recovery::report_unreadable(const std::string& name, int error) {
+  ++totals_.unreadable;
+  view_.append_log(" !!! " + display_name(name) + " konnte nicht gelesen werden: " + german_reason(error));
+}
+
+int recovery::ProcessChkFile(const std::string& name) {
+  std::array<std::uint8_t, head_size> head{};
+  const std::string source = join_path(view_.input_folder(), name);
+
+  open_outcome opened = files_.open_for_reading(source);
+  CurrentChkFile = std::move(opened.file);
+  if (!CurrentChkFile) {
+    if (opened.error != EISDIR) report_unreadable(name, opened.error);  // a folder is silently skipped
+    return 0;
+  }
+
+  int read_error = CurrentChkFile->seek(0).error;
+  if (read_error == 0) read_error = CurrentChkFile->read(head).error;
+  identification found;
+  if (read_error == 0) {
+    found = IdentifyExtension(BufferToHex(head, head_size - 1), *CurrentChkFile, view_, chunk_size_);
+    read_error = found.read_error;
+  }
+  CurrentChkFile.reset();
+
+  if (read_error != 0) {
+    report_unreadable(name, read_error);
+    return 0;
+  }
+  if (blank_after_trim(found.extension)) return 0;
+
+  view_.append_log(" --> " + display_name(name) + " als " + found.extension + " identifiziert");
+
+  const int choice = view_.transfer_choice();
+  if (choice != 0 && choice != 1) return 1;
+  const std::string from = join_path(view_.input_folder(), name);
+  const std::string to = join_path(view_.output_folder(), name + found.extension);
+  const int error = choice == 0 ? files_.copy_file(from, to) : files_.move_file(from, to);
+  if (error != 0) {
+    ++totals_.not_moved;
+    view_.append_log(std::string(choice == 0 ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +
+                     german_reason(error));
+  }
+  return 1;
+}
+
+}  // namespace rekuper

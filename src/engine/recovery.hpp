@@ -1,0 +1,53 @@
+#pragma once
+// The recovery run: what "Los" does. Counts the *.CHK entries of the input
+// folder, identifies each, copies or moves every identified file into the
+// output folder as NAME.ext, and writes the log and its statistics.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "deep_scan.hpp"
+#include "file_system.hpp"
+#include "run_view.hpp"
+
+namespace rekuper {
+
+struct run_totals {
+  std::int64_t entries = 0;      // n
+  std::int64_t identified = 0;   // k
+  std::int64_t unreadable = 0;   // entries that could not be examined
+  std::int64_t not_moved = 0;    // identified files whose copy or move failed
+  bool failures() const { return unreadable > 0 || not_moved > 0; }
+};
+
+class recovery {
+ public:
+  recovery(run_view& view, file_system& files) : view_(view), files_(files) {}
+
+  // One whole run. A call made while a run is in progress (through the
+  // message processing of that run) is ignored.
+  void Button2Click();
+
+  // One entry of the processing pass: 1 when identified, else 0.
+  int ProcessChkFile(const std::string& name);
+
+  bool running() const { return running_; }
+  const run_totals& totals() const { return totals_; }
+
+  // For tests: the chunk size of the deep scan.
+  void set_scan_chunk_size(std::size_t size) { chunk_size_ = size; }
+
+ private:
+  void report_unreadable(const std::string& name, int error);
+
+  run_view& view_;
+  file_system& files_;
+  std::unique_ptr<open_file> CurrentChkFile;
+  run_totals totals_;
+  bool running_ = false;
+  std::size_t chunk_size_ = default_chunk_size;
+};
+
+}  // namespace rekuper

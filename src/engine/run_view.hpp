@@ -1,0 +1,51 @@
+#pragma once
+// The controls of the main window that a run and the identification drive.
+// The window implements this; tests use a recording fake.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rekuper {
+
+// A progress bar with a 64-bit range. Implementations hold a position set
+// outside [min, max] at the nearer bound; position() reads it back as held.
+class progress_bar {
+ public:
+  virtual ~progress_bar() = default;
+  virtual void set_min(std::int64_t value) = 0;
+  virtual void set_max(std::int64_t value) = 0;
+  virtual void set_position(std::int64_t value) = 0;
+  virtual std::int64_t position() const = 0;
+  virtual void set_visible(bool visible) = 0;
+};
+
+class run_view {
+ public:
+  virtual ~run_view() = default;
+
+  // edtInputVZ, edtOutputVZ: the folder texts, exactly as the edits hold them.
+  virtual std::string input_folder() = 0;
+  virtual std::string output_folder() = 0;
+
+  // RadioGroup1: 0 copy, 1 move, anything else neither.
+  virtual int transfer_choice() = 0;
+
+  // Memo1.
+  virtual void clear_log() = 0;
+  virtual void append_log(std::string_view line) = 0;  // UTF-8
+
+  // AdvProgressBar1 (the run) and AdvProgressBar2 (the deep scan).
+  virtual progress_bar& run_bar() = 0;
+  virtual progress_bar& scan_bar() = 0;
+
+  // Label3 and the single text of StatusBar1.
+  virtual void set_caption(std::string_view text) = 0;
+  virtual void set_status_text(std::string_view text) = 0;
+
+  // Lets the window handle what is pending. Called often during a run;
+  // implementations may throttle.
+  virtual void process_messages() = 0;
+};
+
+}  // namespace rekuper
