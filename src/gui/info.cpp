@@ -1,0 +1,3 @@
+#include "info.hpp"
+
+TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) { setWindowTitle(QStringLiteral("Info")); }

@@ -1,0 +1,107 @@
+#pragma once
+// The main window: the two folder edits with their pickers, the copy/move
+// choice, "Los", the progress caption, the two bars, the log and the status
+// bar. It is the view of the run and starts the run from "Los".
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <memory>
+
+#include "file_system.hpp"
+#include "folder_picker.hpp"
+#include "recovery.hpp"
+#include "run_view.hpp"
+
+class QAction;
+class QButtonGroup;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+
+namespace rekuper {
+class edit_with_button;
+class level_bar;
+}  // namespace rekuper
+
+class TfrmMain : public QMainWindow, public rekuper::run_view {
+  Q_OBJECT
+
+ public:
+  static constexpr int client_width = 474;
+  static constexpr int client_height = 405;
+
+  explicit TfrmMain(rekuper::file_system& files, QWidget* parent = nullptr);
+  ~TfrmMain() override;
+
+  // The window that "Info" shows modally.
+  void set_info_window(QDialog* info) { info_window_ = info; }
+
+  // The run's engine, for tests (e.g. a smaller scan chunk).
+  rekuper::recovery& engine() { return engine_; }
+  bool close_pending() const { return close_pending_; }
+
+  // rekuper::run_view
+  std::string input_folder() override;
+  std::string output_folder() override;
+  int transfer_choice() override;
+  void clear_log() override;
+  void append_log(std::string_view line) override;
+  rekuper::progress_bar& run_bar() override;
+  rekuper::progress_bar& scan_bar() override;
+  void set_caption(std::string_view text) override;
+  void set_status_text(std::string_view text) override;
+  void process_messages() override;
+
+  // Handlers.
+  void edtInputVZClickBtn();
+  void edtOutputVZClickBtn();
+  void Beenden2Click();
+  void Info2Click();
+  void Button2Click();
+
+  // Controls, named as the window's designer named them.
+  QFrame* Panel1;
+  QLabel* Label1;
+  rekuper::edit_with_button* edtInputVZ;
+  QLabel* Label2;
+  rekuper::edit_with_button* edtOutputVZ;
+  QGroupBox* RadioGroup1;
+  QButtonGroup* RadioGroup1Items;
+  QPushButton* Button2;
+  QFrame* Panel2;
+  QLabel* Label3;
+  rekuper::level_bar* AdvProgressBar1;
+  rekuper::level_bar* AdvProgressBar2;
+  QPlainTextEdit* Memo1;
+  QStatusBar* StatusBar1;
+  QLabel* StatusBar1Text;
+  QMenu* Datei2;
+  QAction* Beenden2;
+  QMenu* N2;
+  QAction* Info2;
+
+  rekuper::folder_picker FolderDialog1{rekuper::folder_picker::new_folder::not_offered};
+  rekuper::folder_picker FolderDialog2{rekuper::folder_picker::new_folder::offered};
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void build_panel1();
+  void build_panel2();
+  void build_status_bar();
+  void build_menu();
+  void size_client_area();
+
+  rekuper::recovery engine_;
+  QDialog* info_window_ = nullptr;
+  QElapsedTimer since_messages_;
+  bool close_pending_ = false;
+  bool first_show_ = true;
+};

@@ -1,0 +1,34 @@
+#include "start_up.hpp"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+#include "product.hpp"
+#include "window_font.hpp"
+
+namespace rekuper {
+
+void prepare_application(QApplication& application) {
+  QApplication::setApplicationName(QStringLiteral("rekuper"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Rekuper"));
+  QApplication::setApplicationVersion(product_version);
+  QApplication::setDesktopFileName(QStringLiteral("de.rekuper.Rekuper"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/rekuper.png")));
+
+  // The user interface is German; so are the standard dialogs when their
+  // translation is installed ("Auswählen", "Abbrechen").
+  auto translator = std::make_unique<QTranslator>();
+  if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator.get());
+    translator.release()->setParent(&application);  // lives as long as the application
+  }
+
+  provide_tahoma();
+}
+
+}  // namespace rekuper
