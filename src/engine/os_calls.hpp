@@ -1,0 +1,50 @@
+#pragma once
+// The handful of system calls that the POSIX file system is built from, each
+// behind a virtual function so that a test can make any single step fail
+// with the error the system would give. The base class calls the system.
+// Every call returns its result or the errno of its failure; none retries.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace rekuper {
+
+struct os_result {
+  std::int64_t value = 0;  // descriptor, byte count or new position
+  int error = 0;           // errno, 0 on success
+  bool ok() const { return error == 0; }
+};
+
+class os_calls {
+ public:
+  virtual ~os_calls() = default;
+
+  virtual os_result open(const char* path, int flags, mode_t mode = 0);
+  virtual os_result close(int fd);
+  virtual os_result fstat(int fd, struct stat& status);
+  virtual os_result lseek(int fd, std::int64_t offset);  // from the start
+  virtual os_result read(int fd, std::span<std::uint8_t> buffer);
+  virtual os_result write(int fd, std::span<const std::uint8_t> buffer);
+  // Raw directory records (struct linux_dirent64) of an open folder; 0 at its end.
+  virtual os_result read_directory(int fd, std::span<std::byte> buffer);
+  virtual os_result copy_file_range(int in, int out, std::size_t length);
+  virtual os_result sendfile(int out, int in, std::size_t length);
+  virtual os_result fchmod(int fd, mode_t mode);
+  virtual os_result futimens(int fd, const struct timespec times[2]);
+  virtual os_result fsync(int fd);
+  virtual os_result rename(const char* from, const char* to);
+  // rename that fails with EEXIST instead of replacing; EINVAL or ENOSYS
+  // where the file system or kernel does not offer it.
+  virtual os_result rename_noreplace(const char* from, const char* to);
+  virtual os_result link(const char* from, const char* to);
+  virtual os_result unlink(const char* path);
+};
+
+// The calls as the system makes them.
+os_calls& system_calls();
+
+}  // namespace rekuper

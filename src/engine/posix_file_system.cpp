@@ -1,0 +1,337 @@
+#include "posix_file_system.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace rekuper {
+
+namespace {
+
+constexpr int examine_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+constexpr std::size_t directory_buffer_size = 64 * 1024;
+constexpr std::size_t plain_copy_buffer_size = 256 * 1024;
+constexpr std::size_t copy_call_length = std::size_t{1} << 30;
+constexpr int temporary_attempts = 100;
+
+// A descriptor that is closed on every way out.
+class descriptor {
+ public:
+  descriptor(os_calls& calls, int fd) : calls_(&calls), fd_(fd) {}
+  descriptor(descriptor&& other) noexcept : calls_(other.calls_), fd_(std::exchange(other.fd_, -1)) {}
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
+  descriptor& operator=(descriptor&&) = delete;
+  ~descriptor() {
+    if (fd_ >= 0) calls_->close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and tells whether that worked (a late write error shows here).
+  int close() {
+    const int fd = std::exchange(fd_, -1);
+    return fd >= 0 ? calls_->close(fd).error : 0;
+  }
+
+ private:
+  os_calls* calls_;
+  int fd_;
+};
+
+// A temporary file in the output folder; removed unless it was published.
+class temporary_file {
+ public:
+  temporary_file(os_calls& calls, std::string path, int fd) : calls_(calls), path_(std::move(path)), fd_(calls, fd) {}
+  temporary_file(const temporary_file&) = delete;
+  temporary_file& operator=(const temporary_file&) = delete;
+  ~temporary_file() {
+    fd_.close();
+    if (!published_) calls_.unlink(path_.c_str());
+  }
+  int fd() const { return fd_.get(); }
+  const std::string& path() const { return path_; }
+  int close() { return fd_.close(); }
+  void published() { published_ = true; }
+
+ private:
+  os_calls& calls_;
+  std::string path_;
+  descriptor fd_;
+  bool published_ = false;
+};
+
+bool retry(const os_result& result) { return result.error == EINTR; }
+
+bool not_offered(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP; }
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Opens a file for reading without blocking and checks that it is a regular
+// file (after symlinks). A folder gives EISDIR, any other kind
+// error_not_regular.
+struct opened_regular {
+  int error = 0;
+  std::optional<descriptor> fd;
+  struct stat status {};
+};
+
+opened_regular open_regular(os_calls& calls, const std::string& path) {
+  opened_regular result;
+  os_result opened;
+  do opened = calls.open(path.c_str(), examine_flags);
+  while (retry(opened));
+  if (!opened.ok()) {
+    result.error = opened.error == ENXIO ? error_not_regular : opened.error;  // ENXIO: a socket
+    return result;
+  }
+  result.fd.emplace(calls, static_cast<int>(opened.value));
+  if (const os_result stated = calls.fstat(result.fd->get(), result.status); !stated.ok())
+    result.error = stated.error;
+  else if (S_ISDIR(result.status.st_mode))
+    result.error = EISDIR;
+  else if (!S_ISREG(result.status.st_mode))
+    result.error = error_not_regular;
+  if (result.error != 0) result.fd.reset();
+  return result;
+}
+
+class posix_open_file : public open_file {
+ public:
+  posix_open_file(os_calls& calls, descriptor fd) : calls_(calls), fd_(std::move(fd)) {}
+
+  io_result size() override {
+    struct stat status {};
+    if (const os_result stated = calls_.fstat(fd_.get(), status); !stated.ok()) return {-1, stated.error};
+    return {static_cast<std::int64_t>(status.st_size), 0};
+  }
+
+  io_result seek(std::int64_t offset) override {
+    const os_result moved = calls_.lseek(fd_.get(), offset);
+    return {moved.value, moved.error};
+  }
+
+  io_result read(std::span<std::uint8_t> buffer) override {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+      const os_result got = calls_.read(fd_.get(), buffer.subspan(filled));
+      if (retry(got)) continue;
+      if (!got.ok()) return {-1, got.error};
+      if (got.value == 0) break;
+      filled += static_cast<std::size_t>(got.value);
+    }
+    return {static_cast<std::int64_t>(filled), 0};
+  }
+
+ private:
+  os_calls& calls_;
+  descriptor fd_;
+};
+
+}  // namespace
+
+bool has_chk_suffix(std::string_view name) {
+  if (name.size() < 4) return false;
+  const std::string_view tail = name.substr(name.size() - 4);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return tail[0] == '.' && lower(tail[1]) == 'c' && lower(tail[2]) == 'h' && lower(tail[3]) == 'k';
+}
+
+std::vector<std::string> posix_file_system::list_chk_entries(const std::string& folder) {
+  std::vector<std::string> names;
+  os_result opened;
+  do opened = calls_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  while (retry(opened));
+  if (!opened.ok()) return names;
+  descriptor fd(calls_, static_cast<int>(opened.value));
+
+  directory_buffer_.resize(directory_buffer_size);
+  for (;;) {
+    const os_result got = calls_.read_directory(fd.get(), directory_buffer_);
+    if (retry(got)) continue;
+    if (!got.ok() || got.value <= 0) break;  // a failing read ends the listing
+    const auto length = static_cast<std::size_t>(got.value);
+    std::size_t at = 0;
+    while (at + offsetof(struct dirent64, d_name) <= length) {
+      unsigned short record = 0;
+      std::memcpy(&record, directory_buffer_.data() + at + offsetof(struct dirent64, d_reclen), sizeof record);
+      if (record == 0 || at + record > length) break;
+      const char* start = reinterpret_cast<const char*>(directory_buffer_.data() + at + offsetof(struct dirent64, d_name));
+      const std::size_t room = record - offsetof(struct dirent64, d_name);
+      const std::string_view name(start, strnlen(start, room));
+      if (name != "." && name != ".." && has_chk_suffix(name)) names.emplace_back(name);
+      at += record;
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+open_outcome posix_file_system::open_for_reading(const std::string& path) {
+  opened_regular opened = open_regular(calls_, path);
+  if (opened.error != 0) return {nullptr, opened.error};
+  return {std::make_unique<posix_open_file>(calls_, std::move(*opened.fd)), 0};
+}
+
+// --- copy and move --------------------------------------------------------
+
+std::string posix_file_system::next_temporary_name(const std::string& folder) {
+  std::string name = folder;
+  if (name.back() != '/') name += '/';
+  name += temporary_prefix;
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(++temporary_counter_);
+  name += ".tmp";
+  return name;
+}
+
+int posix_file_system::copy_plain(int in, int out) {
+  copy_buffer_.resize(plain_copy_buffer_size);
+  for (;;) {
+    const os_result got = calls_.read(in, copy_buffer_);
+    if (retry(got)) continue;
+    if (!got.ok()) return got.error;
+    if (got.value == 0) return 0;
+    std::span<const std::uint8_t> rest(copy_buffer_.data(), static_cast<std::size_t>(got.value));
+    while (!rest.empty()) {
+      const os_result put = calls_.write(out, rest);
+      if (retry(put)) continue;
+      if (!put.ok()) return put.error;
+      if (put.value == 0) return ENOSPC;
+      rest = rest.subspan(static_cast<std::size_t>(put.value));
+    }
+  }
+}
+
+// Copies from the current position of in to its end, at the current position
+// of out: in the kernel where it can, else through a buffer. Both offsets
+// advance with every way of copying, so a later way goes on where an earlier
+// one stopped.
+int posix_file_system::copy_contents(int in, int out, std::int64_t expected_size) {
+  std::int64_t copied = 0;
+  bool kernel_range = true;
+  bool kernel_send = true;
+  while (kernel_range || kernel_send) {
+    const os_result moved = kernel_range ? calls_.copy_file_range(in, out, copy_call_length)
+                                         : calls_.sendfile(out, in, copy_call_length);
+    if (retry(moved)) continue;
+    bool give_up_way = false;
+    if (!moved.ok()) {
+      if (!not_offered(moved.error) && moved.error != EXDEV) return moved.error;
+      give_up_way = true;
+    } else if (moved.value == 0) {
+      // The end of the file, unless this way delivers nothing at all for a
+      // file that has bytes (some file systems do that).
+      if (copied > 0 || expected_size == 0) return 0;
+      give_up_way = true;
+    } else {
+      copied += moved.value;
+    }
+    if (give_up_way) {
+      if (kernel_range)
+        kernel_range = false;
+      else
+        kernel_send = false;
+    }
+  }
+  return copy_plain(in, out);
+}
+
+// Copies source into a new temporary file next to target and publishes it
+// under the target name: replacing an existing target, or never doing so.
+// On failure the temporary file is gone and the target is as it was.
+int posix_file_system::copy_through_temporary(const std::string& source, const std::string& target,
+                                              bool replace) {
+  opened_regular in = open_regular(calls_, source);
+  if (in.error != 0) return in.error;
+
+  const std::string folder = folder_of(target);
+  std::optional<temporary_file> temporary;
+  for (int attempt = 0; attempt < temporary_attempts && !temporary; ++attempt) {
+    std::string name = next_temporary_name(folder);
+    const os_result created = calls_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (retry(created) || created.error == EEXIST) continue;
+    if (!created.ok()) return created.error;
+    temporary.emplace(calls_, std::move(name), static_cast<int>(created.value));
+  }
+  if (!temporary) return EEXIST;
+
+  if (const int error = copy_contents(in.fd->get(), temporary->fd(), in.status.st_size); error != 0) return error;
+  if (const os_result done = calls_.fchmod(temporary->fd(), in.status.st_mode & 0777); !done.ok()) return done.error;
+  const struct timespec times[2] = {in.status.st_atim, in.status.st_mtim};
+  if (const os_result done = calls_.futimens(temporary->fd(), times); !done.ok()) return done.error;
+  os_result flushed;
+  do flushed = calls_.fsync(temporary->fd());
+  while (retry(flushed));
+  if (!flushed.ok()) return flushed.error;
+  if (const int error = temporary->close(); error != 0) return error;
+
+  if (replace) {
+    if (const os_result done = calls_.rename(temporary->path().c_str(), target.c_str()); !done.ok())
+      return done.error;
+    temporary->published();
+    return 0;
+  }
+  os_result done = calls_.rename_noreplace(temporary->path().c_str(), target.c_str());
+  if (done.ok()) {
+    temporary->published();
+    return 0;
+  }
+  if (!not_offered(done.error)) return done.error;
+  // No exclusive rename here: a hard link fails just as well when the name
+  // exists. The temporary name goes with the temporary_file either way.
+  return calls_.link(temporary->path().c_str(), target.c_str()).error;
+}
+
+int posix_file_system::copy_file(const std::string& source, const std::string& target) {
+  return copy_through_temporary(source, target, true);
+}
+
+int posix_file_system::move_file(const std::string& source, const std::string& target) {
+  os_result moved = calls_.rename_noreplace(source.c_str(), target.c_str());
+  if (moved.ok()) return 0;
+  if (not_offered(moved.error)) {
+    moved = calls_.link(source.c_str(), target.c_str());
+    if (moved.ok()) {
+      // Back to the source alone when it cannot be removed; if it is gone
+      // already, the target is all there is and stays.
+      if (const os_result removed = calls_.unlink(source.c_str()); !removed.ok() && removed.error != ENOENT) {
+        calls_.unlink(target.c_str());
+        return removed.error;
+      }
+      return 0;
+    }
+  }
+  if (moved.error != EXDEV) return moved.error;
+
+  // Across file systems: a complete, flushed copy under the target name
+  // first, then the folder entry made durable, and only then the source goes.
+  if (const int error = copy_through_temporary(source, target, false); error != 0) return error;
+  const std::string folder = folder_of(target);
+  const os_result opened = calls_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int error = opened.error;
+  if (opened.ok()) {
+    descriptor fd(calls_, static_cast<int>(opened.value));
+    const os_result flushed = calls_.fsync(fd.get());
+    error = flushed.ok() || flushed.error == EINVAL ? 0 : flushed.error;  // some folders cannot be flushed
+  }
+  if (error == 0) {
+    error = calls_.unlink(source.c_str()).error;
+    if (error == ENOENT) return 0;  // the source went meanwhile: the copy is all there is
+  }
+  if (error != 0) calls_.unlink(target.c_str());  // the source stays, and no second copy
+  return error;
+}
+
+}  // namespace rekuper

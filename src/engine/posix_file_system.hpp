@@ -1,0 +1,50 @@
+#pragma once
+// The file system of a run on Linux and other POSIX systems.
+//
+// Listing: one directory read per pass; every entry whose name ends in
+// ".chk" in any letter case, whatever kind it is, sorted bytewise.
+// Examination: non-blocking open, only regular files (after symlinks).
+// Copy: through a hidden temporary file in the output folder, renamed over
+// the target once complete and flushed; keeps permission bits and times.
+// Move: never replaces; across file systems it copies, flushes and links
+// the copy to the target name before the source is removed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_system.hpp"
+#include "os_calls.hpp"
+
+namespace rekuper {
+
+class posix_file_system : public file_system {
+ public:
+  explicit posix_file_system(os_calls& calls = system_calls()) : calls_(calls) {}
+
+  std::vector<std::string> list_chk_entries(const std::string& folder) override;
+  open_outcome open_for_reading(const std::string& path) override;
+  int copy_file(const std::string& source, const std::string& target) override;
+  int move_file(const std::string& source, const std::string& target) override;
+
+  // The prefix of every temporary file this class makes in an output folder.
+  static constexpr std::string_view temporary_prefix = ".rekuper-";
+
+ private:
+  int copy_through_temporary(const std::string& source, const std::string& target, bool replace);
+  int copy_contents(int in, int out, std::int64_t expected_size);
+  int copy_plain(int in, int out);
+  std::string next_temporary_name(const std::string& folder);
+
+  os_calls& calls_;
+  std::vector<std::byte> directory_buffer_;
+  std::vector<std::uint8_t> copy_buffer_;
+  unsigned temporary_counter_ = 0;
+};
+
+// True when name ends in ".chk" in any letter case.
+bool has_chk_suffix(std::string_view name);
+
+}  // namespace rekuper

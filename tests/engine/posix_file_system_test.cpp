@@ -1,0 +1,443 @@
+// The POSIX file system on real folders, with single system calls made to
+// fail where a real disk cannot be made to.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <random>
+
+#include "failing_os_calls.hpp"
+#include "posix_file_system.hpp"
+#include "temp_folder.hpp"
+
+namespace rekuper {
+namespace {
+
+using testing::bytes;
+using testing::exists_entry;
+using testing::failing_os_calls;
+using testing::read_file;
+using testing::temp_folder;
+using testing::to_bytes;
+using testing::write_file;
+
+bytes random_bytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  bytes out(size);
+  for (auto& b : out) b = static_cast<std::uint8_t>(random());
+  return out;
+}
+
+struct stat status_of(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+void set_times(const std::string& path, std::time_t seconds, long nanoseconds) {
+  const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// No temporary file is left behind in a folder: only the expected names.
+void expect_names(const temp_folder& where, std::string_view sub, std::vector<std::string> expected) {
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(where.names(sub), expected);
+}
+
+// --- listing -------------------------------------------------------------
+
+TEST(PosixListing, EveryKindOfChkEntrySortedBytewise) {
+  temp_folder dir;
+  for (const char* name : {"FILE0001.CHK", "b.chk", "C.Chk", ".CHK", ".hidden.CHK", "Z.cHk", "x.chk.bak", "chk",
+                           "noext", "a.CHKX", "bytes\xff\n.CHK"})
+    write_file(dir / name, to_bytes("x"));
+  dir.folder("dir.CHK");
+  ASSERT_EQ(::mkfifo((dir / "fifo.CHK").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("nowhere", (dir / "link.CHK").c_str()), 0);
+
+  posix_file_system files;
+  const std::vector<std::string> expected = {".CHK",  ".hidden.CHK",       "C.Chk",   "FILE0001.CHK", "Z.cHk",
+                                             "b.chk", "bytes\xff\n.CHK", "dir.CHK", "fifo.CHK",     "link.CHK"};
+  EXPECT_EQ(files.list_chk_entries(dir.path()), expected);
+  EXPECT_EQ(files.list_chk_entries(dir.path() + "/"), expected);
+}
+
+TEST(PosixListing, NothingForWhatCannotBeListed) {
+  temp_folder dir;
+  write_file(dir / "plain.CHK", to_bytes("x"));
+  posix_file_system files;
+  EXPECT_TRUE(files.list_chk_entries(dir / "missing").empty());
+  EXPECT_TRUE(files.list_chk_entries(dir / "plain.CHK").empty());
+
+  failing_os_calls calls;
+  calls.fail("read_directory", EIO);
+  posix_file_system failing(calls);
+  EXPECT_TRUE(failing.list_chk_entries(dir.path()).empty());
+}
+
+TEST(PosixListing, FolderLargerThanOneDirectoryRead) {
+  temp_folder dir;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 4000; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "FILE%05d_with_a_longer_name.CHK", i);
+    const int fd = ::open((dir / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    expected.emplace_back(name);
+  }
+  failing_os_calls calls;
+  posix_file_system files(calls);
+  EXPECT_EQ(files.list_chk_entries(dir.path()), expected);
+  EXPECT_GT(calls.count("read_directory"), 2);  // the names span several reads
+}
+
+// --- examination -----------------------------------------------------------
+
+TEST(PosixOpen, OnlyRegularFilesOpenAndNothingBlocks) {
+  temp_folder dir;
+  write_file(dir / "file.CHK", to_bytes("%PDF"));
+  dir.folder("dir.CHK");
+  ASSERT_EQ(::mkfifo((dir / "fifo.CHK").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("file.CHK", (dir / "to_file.CHK").c_str()), 0);
+  ASSERT_EQ(::symlink("dir.CHK", (dir / "to_dir.CHK").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (dir / "dangling.CHK").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir / "device.CHK").c_str()), 0);
+  ASSERT_EQ(::symlink("loop.CHK", (dir / "loop.CHK").c_str()), 0);
+
+  // A socket: bound from this process, so its path exists while the test runs.
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir / "socket.CHK";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {
+      {"file.CHK", 0},         {"to_file.CHK", 0},   {"dir.CHK", EISDIR},
+      {"to_dir.CHK", EISDIR},  {"fifo.CHK", error_not_regular}, {"socket.CHK", error_not_regular},
+      {"device.CHK", error_not_regular}, {"dangling.CHK", ENOENT}, {"loop.CHK", ELOOP},
+      {"missing.CHK", ENOENT},
+  };
+  posix_file_system files;
+  for (const auto& c : cases) {
+    const open_outcome opened = files.open_for_reading(dir / c.name);
+    EXPECT_EQ(opened.error, c.error) << c.name;
+    EXPECT_EQ(opened.file != nullptr, c.error == 0) << c.name;
+    if (opened.file) {
+      std::uint8_t head[128] = {};
+      const io_result got = opened.file->read(head);
+      EXPECT_EQ(got.value, 4) << c.name;
+      EXPECT_EQ(std::memcmp(head, "%PDF", 4), 0) << c.name;
+    }
+  }
+  ::close(sock);
+}
+
+TEST(PosixOpen, ReadFillsTheBufferThroughInterruptionsAndShortReads) {
+  temp_folder dir;
+  const bytes content = random_bytes(100, 7);
+  write_file(dir / "f.CHK", content);
+
+  failing_os_calls calls;
+  calls.shorten("read", 7);
+  posix_file_system files(calls);
+  open_outcome opened = files.open_for_reading(dir / "f.CHK");
+  ASSERT_TRUE(opened.file);
+  std::uint8_t head[128] = {};
+  calls.fail("read", EINTR, 1);  // the first read is interrupted, later ones run short
+  const io_result got = opened.file->read(head);
+  EXPECT_EQ(got.error, 0);
+  EXPECT_EQ(got.value, 100);
+  EXPECT_TRUE(std::equal(content.begin(), content.end(), head));
+
+  calls.fail("read", EIO, calls.count("read") + 1);
+  ASSERT_TRUE(opened.file->seek(0).ok());
+  EXPECT_EQ(opened.file->read(head).error, EIO);
+}
+
+TEST(PosixOpen, SizesAndPositionsBeyondFourGibibytes) {
+  temp_folder dir;
+  const std::string path = dir / "big.CHK";
+  const std::int64_t size = std::int64_t{5} << 30;
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "END", 3, size - 3), 3);  // sparse: nothing else is written
+  ::close(fd);
+
+  posix_file_system files;
+  open_outcome opened = files.open_for_reading(path);
+  ASSERT_TRUE(opened.file);
+  EXPECT_EQ(opened.file->size().value, size);
+  EXPECT_EQ(opened.file->seek(size - 3).value, size - 3);
+  std::uint8_t tail[16] = {};
+  EXPECT_EQ(opened.file->read(tail).value, 3);
+  EXPECT_EQ(std::memcmp(tail, "END", 3), 0);
+}
+
+// --- copy ------------------------------------------------------------------
+
+TEST(PosixCopy, KeepsBytesModeAndTimesAndReplacesTheTargetWhole) {
+  temp_folder dir;
+  const std::string in = dir.folder("in"), out = dir.folder("out");
+  const bytes content = random_bytes(700 * 1024, 1);
+  write_file(in + "/A.CHK", content);
+  ASSERT_EQ(::chmod((in + "/A.CHK").c_str(), 0640), 0);
+  set_times(in + "/A.CHK", 981173106, 123456789);
+
+  // The old target has a second name: replacing in place would change it too.
+  write_file(out + "/A.CHK.jpg", to_bytes("old target"));
+  ASSERT_EQ(::link((out + "/A.CHK.jpg").c_str(), (out + "/second_name").c_str()), 0);
+
+  posix_file_system files;
+  ASSERT_EQ(files.copy_file(in + "/A.CHK", out + "/A.CHK.jpg"), 0);
+  EXPECT_EQ(read_file(out + "/A.CHK.jpg"), content);
+  EXPECT_EQ(read_file(out + "/second_name"), to_bytes("old target"));
+  EXPECT_EQ(read_file(in + "/A.CHK"), content);
+  const struct stat copied = status_of(out + "/A.CHK.jpg");
+  EXPECT_EQ(copied.st_mode & 07777, 0640u);
+  EXPECT_EQ(copied.st_mtim.tv_sec, 981173106);
+  EXPECT_EQ(copied.st_mtim.tv_nsec, 123456789);
+  expect_names(dir, "out", {"A.CHK.jpg", "second_name"});
+}
+
+TEST(PosixCopy, EveryWayOfCopyingGivesTheSameBytes) {
+  const struct {
+    const char* name;
+    std::function<void(failing_os_calls&)> setup;
+  } cases[] = {
+      {"in the kernel", [](failing_os_calls&) {}},
+      {"copy_file_range not offered", [](failing_os_calls& c) { c.fail_always("copy_file_range", ENOSYS); }},
+      {"across devices, no sendfile",
+       [](failing_os_calls& c) {
+         c.fail_always("copy_file_range", EXDEV);
+         c.fail_always("sendfile", EINVAL);
+       }},
+      {"stops after the first call",
+       [](failing_os_calls& c) { c.fail("copy_file_range", EOPNOTSUPP, 2); }},
+      {"plain copy with short writes",
+       [](failing_os_calls& c) {
+         c.fail_always("copy_file_range", ENOSYS);
+         c.fail_always("sendfile", ENOSYS);
+         c.shorten("write", 1000);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_folder dir;
+    const bytes content = random_bytes(600 * 1024 + 17, 2);
+    write_file(dir / "A.CHK", content);
+    failing_os_calls calls;
+    c.setup(calls);
+    posix_file_system files(calls);
+    EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.zip"), 0);
+    EXPECT_EQ(read_file(dir / "A.CHK.zip"), content);
+    expect_names(dir, {}, {"A.CHK", "A.CHK.zip"});
+  }
+}
+
+TEST(PosixCopy, EmptyFileCopiesEmpty) {
+  temp_folder dir;
+  write_file(dir / "E.CHK", {});
+  posix_file_system files;
+  ASSERT_EQ(files.copy_file(dir / "E.CHK", dir / "E.CHK.txt"), 0);
+  EXPECT_EQ(read_file(dir / "E.CHK.txt"), bytes{});
+}
+
+TEST(PosixCopy, AFailingStepLeavesNoTemporaryAndTheTargetUntouched) {
+  const struct {
+    const char* kind;
+    int nth;
+    int error;
+    bool plain;  // copy through a buffer (no kernel copy)
+  } cases[] = {
+      {"open", 1, EACCES, false},   // the source
+      {"open", 2, ENOSPC, false},   // the temporary file
+      {"copy_file_range", 2, EIO, false},
+      {"read", 2, EIO, true},
+      {"write", 2, ENOSPC, true},
+      {"fchmod", 1, EPERM, false},
+      {"futimens", 1, EPERM, false},
+      {"fsync", 1, EIO, false},
+      {"close", 1, EIO, false},     // the temporary file is closed first
+      {"rename", 1, EACCES, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " #" + std::to_string(c.nth));
+    temp_folder dir;
+    const std::string out = dir.folder("out");
+    const bytes content = random_bytes(600 * 1024, 3);
+    write_file(dir / "A.CHK", content);
+    write_file(out + "/A.CHK.doc", to_bytes("existing target"));
+
+    failing_os_calls calls;
+    if (c.plain) {
+      calls.fail_always("copy_file_range", ENOSYS);
+      calls.fail_always("sendfile", ENOSYS);
+    }
+    // Kernel copies in small steps, so that a failing call comes half-way.
+    calls.shorten("copy_file_range", 64 * 1024);
+    calls.fail(c.kind, c.error, c.nth);
+    posix_file_system files(calls);
+    const int error = files.copy_file(dir / "A.CHK", out + "/A.CHK.doc");
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(read_file(out + "/A.CHK.doc"), to_bytes("existing target"));
+    EXPECT_EQ(read_file(dir / "A.CHK"), content);
+    expect_names(dir, "out", {"A.CHK.doc"});
+  }
+}
+
+TEST(PosixCopy, MissingOutputFolderFailsWithoutTrace) {
+  temp_folder dir;
+  write_file(dir / "A.CHK", to_bytes("data"));
+  posix_file_system files;
+  EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "missing/A.CHK.pdf"), ENOENT);
+  expect_names(dir, {}, {"A.CHK"});
+}
+
+// --- move ------------------------------------------------------------------
+
+// Source "A.CHK" and target "out/A.CHK.pdf" in one temporary folder.
+struct move_case_files {
+  temp_folder dir;
+  std::string out = dir.folder("out");
+  std::string source = dir / "A.CHK";
+  std::string target = out + "/A.CHK.pdf";
+  bytes content = random_bytes(300 * 1024, 4);
+  move_case_files() {
+    write_file(source, content);
+    ::chmod(source.c_str(), 0604);
+    struct timespec times[2] = {{1000000000, 5}, {1000000000, 5}};
+    ::utimensat(AT_FDCWD, source.c_str(), times, 0);
+  }
+};
+
+TEST(PosixMove, MovesAndNeverReplacesInEveryWay) {
+  const struct {
+    const char* name;
+    std::function<void(failing_os_calls&)> setup;
+  } cases[] = {
+      {"exclusive rename", [](failing_os_calls&) {}},
+      {"no exclusive rename: link and unlink",
+       [](failing_os_calls& c) { c.fail_always("rename_noreplace", EINVAL); }},
+      {"across file systems", [](failing_os_calls& c) { c.fail("rename_noreplace", EXDEV, 1); }},
+      {"across file systems, no exclusive rename anywhere",
+       [](failing_os_calls& c) {
+         c.fail_always("rename_noreplace", ENOSYS);
+         c.fail("link", EXDEV, 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      move_case_files f;
+      failing_os_calls calls;
+      c.setup(calls);
+      posix_file_system files(calls);
+      ASSERT_EQ(files.move_file(f.source, f.target), 0);
+      EXPECT_FALSE(exists_entry(f.source));
+      EXPECT_EQ(read_file(f.target), f.content);
+      const struct stat moved = status_of(f.target);
+      EXPECT_EQ(moved.st_mode & 07777, 0604u);
+      EXPECT_EQ(moved.st_mtim.tv_sec, 1000000000);
+      EXPECT_EQ(moved.st_mtim.tv_nsec, 5);
+      expect_names(f.dir, "out", {"A.CHK.pdf"});
+    }
+    {
+      move_case_files f;
+      write_file(f.target, to_bytes("already here"));
+      failing_os_calls calls;
+      c.setup(calls);
+      posix_file_system files(calls);
+      EXPECT_EQ(files.move_file(f.source, f.target), EEXIST);
+      EXPECT_EQ(read_file(f.source), f.content);
+      EXPECT_EQ(read_file(f.target), to_bytes("already here"));
+      expect_names(f.dir, "out", {"A.CHK.pdf"});
+    }
+  }
+}
+
+TEST(PosixMove, AFailureAcrossFileSystemsKeepsTheSourceAndLeavesNoTarget) {
+  const struct {
+    const char* kind;
+    int nth;
+    int error;
+  } cases[] = {
+      {"open", 1, EACCES},   // the source
+      {"open", 2, ENOSPC},   // the temporary file
+      {"copy_file_range", 3, ENOSPC},
+      {"fsync", 1, EIO},     // the copy
+      {"close", 1, EIO},     // the copy
+      {"rename_noreplace", 2, EACCES},  // publishing the copy
+      {"open", 3, EACCES},   // the output folder, to flush it
+      {"fsync", 2, EIO},     // the output folder
+      {"unlink", 1, EACCES}, // the source
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " #" + std::to_string(c.nth));
+    move_case_files f;
+    failing_os_calls calls;
+    calls.fail("rename_noreplace", EXDEV, 1);
+    calls.shorten("copy_file_range", 64 * 1024);
+    calls.fail(c.kind, c.error, c.nth);
+    posix_file_system files(calls);
+    EXPECT_EQ(files.move_file(f.source, f.target), c.error);
+    EXPECT_EQ(read_file(f.source), f.content);
+    expect_names(f.dir, "out", {});
+  }
+}
+
+TEST(PosixMove, SourceThatCannotBeRemovedStaysAloneWithoutExclusiveRename) {
+  move_case_files f;
+  failing_os_calls calls;
+  calls.fail_always("rename_noreplace", ENOSYS);
+  calls.fail("unlink", EBUSY, 1);
+  posix_file_system files(calls);
+  EXPECT_EQ(files.move_file(f.source, f.target), EBUSY);
+  EXPECT_EQ(read_file(f.source), f.content);
+  expect_names(f.dir, "out", {});
+}
+
+TEST(PosixMove, BetweenRealFileSystems) {
+  temp_folder here;
+  struct stat here_status = status_of(here.path());
+  struct stat shm_status {};
+  if (::stat("/dev/shm", &shm_status) != 0 || shm_status.st_dev == here_status.st_dev)
+    GTEST_SKIP() << "no second file system: /dev/shm is missing or on the same device as " << here.path();
+  temp_folder there("/dev/shm");
+
+  const bytes content = random_bytes(2 * 1024 * 1024 + 3, 5);
+  write_file(here / "A.CHK", content);
+  set_times(here / "A.CHK", 1234567890, 0);
+  write_file(here / "B.CHK", to_bytes("second"));
+  write_file(there / "B.CHK.pdf", to_bytes("in the way"));
+
+  posix_file_system files;
+  ASSERT_EQ(files.move_file(here / "A.CHK", there / "A.CHK.pdf"), 0);
+  EXPECT_FALSE(exists_entry(here / "A.CHK"));
+  EXPECT_EQ(read_file(there / "A.CHK.pdf"), content);
+  EXPECT_EQ(status_of(there / "A.CHK.pdf").st_mtim.tv_sec, 1234567890);
+
+  EXPECT_EQ(files.move_file(here / "B.CHK", there / "B.CHK.pdf"), EEXIST);
+  EXPECT_EQ(read_file(here / "B.CHK"), to_bytes("second"));
+  EXPECT_EQ(read_file(there / "B.CHK.pdf"), to_bytes("in the way"));
+  expect_names(there, {}, {"A.CHK.pdf", "B.CHK.pdf"});
+}
+
+}  // namespace
+}  // namespace rekuper

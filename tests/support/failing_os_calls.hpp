@@ -1,0 +1,128 @@
+#pragma once
+// System calls that fail on request: the n-th call of a chosen kind fails
+// with a chosen errno (or, for read and write, moves fewer bytes). Every
+// other call goes to the system. Counts every call by kind.
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "os_calls.hpp"
+
+namespace rekuper::testing {
+
+class failing_os_calls : public os_calls {
+ public:
+  // Fails the n-th call of `kind` ("open", "read", "write", "fsync", ...; the
+  // names of the os_calls functions). Several faults may be set per kind.
+  void fail(const std::string& kind, int error, int nth = 1) { faults_[kind].push_back({nth, error, 0, false}); }
+  // Fails every call of `kind` from the n-th on.
+  void fail_always(const std::string& kind, int error, int nth = 1) {
+    faults_[kind].push_back({nth, error, 0, true});
+  }
+  // read, write, copy_file_range, sendfile: move at most `limit` bytes per call.
+  void shorten(const std::string& kind, std::size_t limit) { faults_[kind].push_back({1, 0, limit, true}); }
+
+  int count(const std::string& kind) const {
+    const auto found = counts_.find(kind);
+    return found == counts_.end() ? 0 : found->second;
+  }
+
+  os_result open(const char* path, int flags, mode_t mode) override {
+    const auto f = hit("open");
+    return f.error ? failed(f) : os_calls::open(path, flags, mode);
+  }
+  os_result close(int fd) override {
+    // The descriptor is closed even when the close reports a failure.
+    const os_result done = os_calls::close(fd);
+    const auto f = hit("close");
+    return f.error ? failed(f) : done;
+  }
+  os_result fstat(int fd, struct stat& status) override {
+    const auto f = hit("fstat");
+    return f.error ? failed(f) : os_calls::fstat(fd, status);
+  }
+  os_result lseek(int fd, std::int64_t offset) override {
+    const auto f = hit("lseek");
+    return f.error ? failed(f) : os_calls::lseek(fd, offset);
+  }
+  os_result read(int fd, std::span<std::uint8_t> buffer) override {
+    const auto f = hit("read");
+    return f.error ? failed(f) : os_calls::read(fd, buffer.first(std::min(buffer.size(), f.limit)));
+  }
+  os_result write(int fd, std::span<const std::uint8_t> buffer) override {
+    const auto f = hit("write");
+    return f.error ? failed(f) : os_calls::write(fd, buffer.first(std::min(buffer.size(), f.limit)));
+  }
+  os_result read_directory(int fd, std::span<std::byte> buffer) override {
+    const auto f = hit("read_directory");
+    return f.error ? failed(f) : os_calls::read_directory(fd, buffer);
+  }
+  os_result copy_file_range(int in, int out, std::size_t length) override {
+    const auto f = hit("copy_file_range");
+    return f.error ? failed(f) : os_calls::copy_file_range(in, out, std::min(length, f.limit));
+  }
+  os_result sendfile(int out, int in, std::size_t length) override {
+    const auto f = hit("sendfile");
+    return f.error ? failed(f) : os_calls::sendfile(out, in, std::min(length, f.limit));
+  }
+  os_result fchmod(int fd, mode_t mode) override {
+    const auto f = hit("fchmod");
+    return f.error ? failed(f) : os_calls::fchmod(fd, mode);
+  }
+  os_result futimens(int fd, const struct timespec times[2]) override {
+    const auto f = hit("futimens");
+    return f.error ? failed(f) : os_calls::futimens(fd, times);
+  }
+  os_result fsync(int fd) override {
+    const auto f = hit("fsync");
+    return f.error ? failed(f) : os_calls::fsync(fd);
+  }
+  os_result rename(const char* from, const char* to) override {
+    const auto f = hit("rename");
+    return f.error ? failed(f) : os_calls::rename(from, to);
+  }
+  os_result rename_noreplace(const char* from, const char* to) override {
+    const auto f = hit("rename_noreplace");
+    return f.error ? failed(f) : os_calls::rename_noreplace(from, to);
+  }
+  os_result link(const char* from, const char* to) override {
+    const auto f = hit("link");
+    return f.error ? failed(f) : os_calls::link(from, to);
+  }
+  os_result unlink(const char* path) override {
+    const auto f = hit("unlink");
+    return f.error ? failed(f) : os_calls::unlink(path);
+  }
+
+ private:
+  struct fault {
+    int nth = 1;                 // the first call of a kind is 1
+    int error = 0;               // errno to fail with, 0 for none
+    std::size_t limit = SIZE_MAX;  // bytes a transfer may move
+    bool every = false;          // from the n-th call on, not only that one
+  };
+
+  // What applies to this call: the first failing fault that matches, else
+  // the smallest transfer limit that matches.
+  fault hit(const std::string& kind) {
+    const int number = ++counts_[kind];
+    fault applied;
+    const auto found = faults_.find(kind);
+    if (found == faults_.end()) return applied;
+    for (const fault& f : found->second) {
+      if (!(f.every ? number >= f.nth : number == f.nth)) continue;
+      if (f.error != 0) return f;
+      if (f.limit > 0) applied.limit = std::min(applied.limit, f.limit);
+    }
+    return applied;
+  }
+  static os_result failed(const fault& f) { return {-1, f.error}; }
+
+  std::map<std::string, std::vector<fault>> faults_;
+  std::map<std::string, int> counts_;
+};
+
+}  // namespace rekuper::testing
