@@ -1,0 +1,116 @@
+#include "console_view.hpp"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace rekuper::cli {
+
+namespace {
+
+constexpr auto redraw_interval = std::chrono::milliseconds(40);
+constexpr std::string_view erase_line = "\r\x1b[K";
+
+// The text cut to at most `columns` characters (UTF-8 sequences kept whole).
+std::string fit(std::string text, int columns) {
+  int characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (++characters > columns) {
+      text.resize(i);
+      break;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+console_view::console_view(std::string input, std::string output, int choice, streams where)
+    : input_(std::move(input)), output_(std::move(output)), choice_(choice), where_(where) {}
+
+console_view::~console_view() { finish(); }
+
+console_view::streams console_view::standard_streams() {
+  streams where;
+  if (::isatty(STDERR_FILENO) != 1) {
+    where.progress = nullptr;
+    return where;
+  }
+  where.log_shares_terminal = ::isatty(STDOUT_FILENO) == 1;
+  struct winsize size {};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) where.columns = size.ws_col;
+  return where;
+}
+
+void console_view::append_log(std::string_view line) {
+  if (shown_ && where_.log_shares_terminal) {
+    erase();  // the line comes back at the next redraw
+    dirty_ = true;
+  }
+  if (std::fwrite(line.data(), 1, line.size(), where_.log) != line.size() || std::fputc('\n', where_.log) == EOF ||
+      std::fflush(where_.log) != 0) {
+    if (log_error_ == 0) log_error_ = errno != 0 ? errno : EIO;
+  }
+}
+
+void console_view::set_caption(std::string_view text) {
+  caption_ = text;
+  dirty_ = true;
+}
+
+void console_view::set_status_text(std::string_view text) {
+  status_text_ = text;
+  dirty_ = true;
+}
+
+std::string console_view::progress_text() const {
+  std::string text = caption_;
+  if (scan_.visible()) {
+    if (!text.empty()) text += "  ";
+    text += status_text_;
+    text += ' ';
+    text += std::to_string(scan_.percent());
+    text += " %";
+  }
+  return text;
+}
+
+void console_view::process_messages() {
+  if (where_.progress == nullptr || !dirty_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (shown_ && now - last_draw_ < redraw_interval) return;
+  last_draw_ = now;
+  draw();
+}
+
+void console_view::draw() {
+  dirty_ = false;
+  std::string text = fit(progress_text(), where_.columns - 1);
+  if (shown_ && text == drawn_) return;
+  if (text.empty()) {
+    erase();
+    return;
+  }
+  std::string out(erase_line);
+  out += text;
+  std::fwrite(out.data(), 1, out.size(), where_.progress);
+  std::fflush(where_.progress);
+  drawn_ = std::move(text);
+  shown_ = true;
+}
+
+void console_view::erase() {
+  if (!shown_) return;
+  std::fwrite(erase_line.data(), 1, erase_line.size(), where_.progress);
+  std::fflush(where_.progress);
+  shown_ = false;
+  drawn_.clear();
+}
+
+void console_view::finish() {
+  if (where_.progress != nullptr) erase();
+}
+
+}  // namespace rekuper::cli

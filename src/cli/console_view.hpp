@@ -1,0 +1,91 @@
+#pragma once
+// The run's controls on a console: the log goes to stdout line by line, as
+// it is written; when stderr is a terminal, one line on it shows the
+// caption and, while a container check runs, its status text and
+// percentage. That line is redrawn at most a few dozen times a second and
+// cleared at the end.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "bar_range.hpp"
+#include "run_view.hpp"
+
+namespace rekuper::cli {
+
+class console_view : public run_view {
+ public:
+  struct streams {
+    std::FILE* log = stdout;
+    std::FILE* progress = stderr;  // null: no progress line
+    bool log_shares_terminal = false;  // the log and the progress line share a screen
+    int columns = 80;
+  };
+
+  console_view(std::string input, std::string output, int choice, streams where);
+  ~console_view() override;
+  console_view(const console_view&) = delete;
+  console_view& operator=(const console_view&) = delete;
+
+  // The streams of this process: progress only when stderr is a terminal.
+  static streams standard_streams();
+
+  std::string input_folder() override { return input_; }
+  std::string output_folder() override { return output_; }
+  int transfer_choice() override { return choice_; }
+  void clear_log() override {}
+  void append_log(std::string_view line) override;
+  progress_bar& run_bar() override { return run_; }
+  progress_bar& scan_bar() override { return scan_; }
+  void set_caption(std::string_view text) override;
+  void set_status_text(std::string_view text) override;
+  void process_messages() override;
+
+  // Removes the progress line, if one is shown.
+  void finish();
+  // The error of the first failed write of the log, 0 while none failed.
+  int log_error() const { return log_error_; }
+
+  // What the progress line says now (empty: nothing to show).
+  std::string progress_text() const;
+
+ private:
+  class bar : public progress_bar {
+   public:
+    explicit bar(console_view& owner) : owner_(owner) {}
+    void set_min(std::int64_t value) override { range_.set_min(value); owner_.changed(); }
+    void set_max(std::int64_t value) override { range_.set_max(value); owner_.changed(); }
+    void set_position(std::int64_t value) override { range_.set_position(value); owner_.changed(); }
+    std::int64_t position() const override { return range_.position; }
+    void set_visible(bool visible) override { visible_ = visible; owner_.changed(); }
+    bool visible() const { return visible_; }
+    int percent() const { return range_.percent(); }
+
+   private:
+    console_view& owner_;
+    bar_range range_{0, 100, 0};
+    bool visible_ = false;
+  };
+
+  void changed() { dirty_ = true; }
+  void draw();
+  void erase();
+
+  std::string input_;
+  std::string output_;
+  int choice_;
+  streams where_;
+  bar run_{*this};
+  bar scan_{*this};
+  std::string caption_;
+  std::string status_text_;
+  bool dirty_ = false;
+  bool shown_ = false;
+  int log_error_ = 0;
+  std::string drawn_;
+  std::chrono::steady_clock::time_point last_draw_{};
+};
+
+}  // namespace rekuper::cli

@@ -1,0 +1,220 @@
+// rekuper-cli as a user runs it: on a folder made here, under a German
+// locale, with stdout, stderr and the exit status looked at.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chk_samples.hpp"
+#include "temp_folder.hpp"
+
+namespace rekuper {
+namespace {
+
+using testing::read_file;
+using testing::temp_folder;
+using testing::to_bytes;
+using testing::write_file;
+
+struct outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string text_of(const std::string& path) {
+  const auto content = read_file(path);
+  return content ? std::string(content->begin(), content->end()) : std::string();
+}
+
+// Runs the program with the given arguments and locale; stdout and stderr go
+// to files, or stderr to a terminal when `terminal` is set.
+outcome run_cli(const temp_folder& scratch, std::vector<std::string> args, const std::string& locale = "de_DE.UTF-8",
+                bool terminal = false) {
+  const std::string out_path = scratch / "stdout.txt";
+  const std::string err_path = scratch / "stderr.txt";
+  int master = -1, slave = -1;
+  if (terminal) {
+    struct winsize size {};
+    size.ws_col = 100;
+    size.ws_row = 24;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "openpty failed";
+  }
+  args.insert(args.begin(), REKUPER_CLI);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string locale_setting = "LC_ALL=" + locale;
+  std::string path_setting = "PATH=/usr/bin:/bin";
+  char* envp[] = {locale_setting.data(), path_setting.data(), nullptr};
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = terminal ? slave : ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(null_in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execve(argv[0], argv.data(), envp);
+    ::_exit(127);
+  }
+  outcome result;
+  std::string terminal_text;
+  if (terminal) {
+    ::close(slave);
+    char buffer[4096];
+    for (;;) {  // the terminal's side gives EIO once the program has closed its side
+      const ssize_t got = ::read(master, buffer, sizeof buffer);
+      if (got <= 0) break;
+      terminal_text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(master);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = text_of(out_path);
+  result.err = terminal ? terminal_text : text_of(err_path);
+  return result;
+}
+
+std::string lines(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (auto part : parts) {
+    out += part;
+    out += '\n';
+  }
+  return out;
+}
+
+constexpr std::string_view separator = "--------------------------";
+
+// FILE0000.CHK a JPEG image, FILE0001.CHK not recognised, FILE0002.CHK a PDF.
+struct three_files {
+  temp_folder dir;
+  std::string in = dir.folder("in");
+  std::string out = dir.folder("out");
+  three_files() {
+    write_file(in + "/FILE0000.CHK", testing::jpeg_sample());
+    write_file(in + "/FILE0001.CHK", testing::unknown_sample());
+    write_file(in + "/FILE0002.CHK", testing::pdf_sample());
+  }
+};
+
+std::string three_file_log(std::string_view quote, std::initializer_list<std::string_view> after_jpeg = {},
+                           std::initializer_list<std::string_view> after_pdf = {},
+                           std::initializer_list<std::string_view> statistics = {}) {
+  std::string log = lines({"Geht los...", separator, "3 .CHK Dateien im VZ gefunden!",
+                           " --> FILE0000.CHK als .jpg identifiziert"});
+  log += after_jpeg.size() ? lines(after_jpeg) : "";
+  log += lines({" --> FILE0002.CHK als .pdf identifiziert"});
+  log += after_pdf.size() ? lines(after_pdf) : "";
+  log += lines({separator, "Statistik", "CHK-Dateien: 3", "davon identifiziert: 2"});
+  log += statistics.size() ? lines(statistics) : "";
+  log += lines({"Quote: " + std::string(quote) + " %", separator, "Ende :)", "P.S. Hoffentlich konnte ich dir helfen!"});
+  return log;
+}
+
+TEST(Cli, CopyRunPrintsTheLogAndExitsCleanly) {
+  three_files f;
+  const outcome run = run_cli(f.dir, {f.in, f.out});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, three_file_log("66,67"));
+  EXPECT_EQ(run.err, "");  // stderr is no terminal: no progress
+  EXPECT_EQ(read_file(f.out + "/FILE0000.CHK.jpg"), testing::jpeg_sample());
+  EXPECT_EQ(read_file(f.out + "/FILE0002.CHK.pdf"), testing::pdf_sample());
+  EXPECT_EQ(f.dir.names("out"), (std::vector<std::string>{"FILE0000.CHK.jpg", "FILE0002.CHK.pdf"}));
+  EXPECT_EQ(f.dir.names("in").size(), 3u);
+}
+
+TEST(Cli, TheLocaleGivesTheDecimalSeparator) {
+  three_files f;
+  const outcome run = run_cli(f.dir, {f.in, f.out}, "C");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, three_file_log("66.67"));
+}
+
+TEST(Cli, MoveRunThatMeetsExistingTargetsExitsWithOne) {
+  three_files f;
+  write_file(f.out + "/FILE0002.CHK.pdf", to_bytes("already here"));
+  const outcome run = run_cli(f.dir, {"--move", f.in, f.out});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, three_file_log("66,67", {}, {" !!! Verschieben fehlgeschlagen: Zieldatei existiert bereits"},
+                                    {"davon nicht übertragen: 1"}));
+  EXPECT_EQ(f.dir.names("in"), (std::vector<std::string>{"FILE0001.CHK", "FILE0002.CHK"}));
+  EXPECT_EQ(read_file(f.out + "/FILE0000.CHK.jpg"), testing::jpeg_sample());
+  EXPECT_EQ(read_file(f.out + "/FILE0002.CHK.pdf"), to_bytes("already here"));
+}
+
+TEST(Cli, ExitStatusAndOutputForEveryKindOfCall) {
+  temp_folder scratch;
+  const std::string empty_log =
+      lines({"Geht los...", separator, "0 .CHK Dateien im VZ gefunden!", separator, "Ende :)",
+             "P.S. Hoffentlich konnte ich dir helfen!"});
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    bool err;  // something on stderr
+  } cases[] = {
+      {"missing input folder", {scratch / "missing", scratch.path()}, 0, empty_log, false},
+      {"empty input folder text", {"", scratch.path()}, 2,
+       lines({"Bitte gib das Verzeichnis der CHK-Dateien an !!!"}), false},
+      {"blank output folder text", {scratch.path(), " \t"}, 2, lines({"Bitte gib das Ausgabeverzeichnis an !!!"}),
+       false},
+      {"both empty", {"", ""}, 2, lines({"Bitte gib das Verzeichnis der CHK-Dateien an !!!"}), false},
+      {"one folder only", {scratch.path()}, 2, "", true},
+      {"three folders", {"a", "b", "c"}, 2, "", true},
+      {"unknown option", {"--copy", "a", "b"}, 2, "", true},
+      {"version", {"--version"}, 0, "rekuper-cli " REKUPER_VERSION "\n", false},
+      {"folders after --", {"--", scratch / "-missing", scratch.path()}, 0, empty_log, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const outcome run = run_cli(scratch, c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(!run.err.empty(), c.err) << run.err;
+  }
+}
+
+TEST(Cli, HelpIsGermanUsage) {
+  temp_folder scratch;
+  const outcome run = run_cli(scratch, {"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("Aufruf: rekuper-cli [--move] EINGABE AUSGABE\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("Rückgabewert"), std::string::npos);
+  EXPECT_EQ(run.err, "");
+}
+
+bool terminals_available() {
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+  ::close(master);
+  ::close(slave);
+  return true;
+}
+
+TEST(Cli, ProgressOnATerminalIsClearedAtTheEnd) {
+  if (!terminals_available()) GTEST_SKIP() << "no pseudo terminal can be opened here (openpty failed)";
+  three_files f;
+  const outcome run = run_cli(f.dir, {f.in, f.out}, "de_DE.UTF-8", true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, three_file_log("66,67"));  // the log stays clean
+  EXPECT_NE(run.err.find("Bearbeite Datei 1 von 3"), std::string::npos) << run.err;
+  ASSERT_GE(run.err.size(), 4u);
+  EXPECT_EQ(run.err.substr(run.err.size() - 4), "\r\x1b[K");
+  EXPECT_EQ(run.err.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rekuper

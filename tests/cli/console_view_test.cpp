@@ -1,0 +1,99 @@
+// The console view: log lines on one stream, the progress line on another.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console_view.hpp"
+
+namespace rekuper::cli {
+namespace {
+
+// A stdio stream whose text can be looked at after every flush.
+class captured_stream {
+ public:
+  captured_stream() : file_(::open_memstream(&data_, &size_)) {}
+  ~captured_stream() {
+    std::fclose(file_);
+    std::free(data_);
+  }
+  captured_stream(const captured_stream&) = delete;
+  captured_stream& operator=(const captured_stream&) = delete;
+  std::FILE* file() { return file_; }
+  std::string text() const { return std::string(data_, size_); }  // as of the last flush
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* file_;
+};
+
+constexpr std::string_view erase = "\r\x1b[K";
+
+TEST(ConsoleView, LogLinesAreWrittenAndFlushedOneByOne) {
+  captured_stream log;
+  console_view view("in", "out", 1, {log.file(), nullptr, false, 80});
+  EXPECT_EQ(view.input_folder(), "in");
+  EXPECT_EQ(view.output_folder(), "out");
+  EXPECT_EQ(view.transfer_choice(), 1);
+  view.append_log("Geht los...");
+  EXPECT_EQ(log.text(), "Geht los...\n");
+  view.clear_log();  // a console keeps what it has printed
+  view.append_log(" --> Ä.CHK als .jpg identifiziert");
+  EXPECT_EQ(log.text(), "Geht los...\n --> Ä.CHK als .jpg identifiziert\n");
+  view.set_caption("Bearbeite Datei 1 von 1");
+  view.process_messages();  // no progress stream: nothing to draw anywhere
+  EXPECT_EQ(view.log_error(), 0);
+}
+
+TEST(ConsoleView, ProgressShowsCaptionAndRunningCheckAndIsErased) {
+  captured_stream log, progress;
+  console_view view("in", "out", 0, {log.file(), progress.file(), false, 80});
+  view.process_messages();
+  EXPECT_EQ(progress.text(), "");  // nothing to show yet
+
+  view.set_caption("Bearbeite Datei 1 von 2");
+  view.process_messages();
+  EXPECT_EQ(progress.text(), std::string(erase) + "Bearbeite Datei 1 von 2");
+
+  view.set_status_text("Prüfe auf Office-Dokument...");
+  progress_bar& scan = view.scan_bar();
+  scan.set_min(0);
+  scan.set_max(200);
+  scan.set_position(50);
+  scan.set_visible(true);
+  EXPECT_EQ(view.progress_text(), "Bearbeite Datei 1 von 2  Prüfe auf Office-Dokument... 25 %");
+  scan.set_visible(false);
+  EXPECT_EQ(view.progress_text(), "Bearbeite Datei 1 von 2");  // the status text stays, but no check runs
+
+  view.finish();
+  const std::string all = progress.text();
+  ASSERT_GE(all.size(), erase.size());
+  EXPECT_EQ(all.substr(all.size() - erase.size()), erase);
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST(ConsoleView, LogOnTheSameTerminalClearsTheProgressLineFirst) {
+  captured_stream both;
+  console_view view("in", "out", 0, {both.file(), both.file(), true, 80});
+  view.set_caption("Bearbeite Datei 1 von 2");
+  view.process_messages();
+  view.append_log("Zeile");
+  EXPECT_EQ(both.text(), std::string(erase) + "Bearbeite Datei 1 von 2" + std::string(erase) + "Zeile\n");
+  view.process_messages();  // drawn again under the line
+  EXPECT_EQ(both.text().substr(both.text().size() - 23), "Bearbeite Datei 1 von 2");
+}
+
+TEST(ConsoleView, ProgressLineFitsTheTerminalWidthWithoutCuttingACharacter) {
+  captured_stream progress;
+  console_view view("in", "out", 0, {nullptr, progress.file(), false, 12});
+  view.set_status_text("Prüfe auf HTML-Dokument...");
+  view.scan_bar().set_visible(true);
+  view.process_messages();
+  EXPECT_EQ(progress.text(), std::string(erase) + "Prüfe auf H");  // 11 characters, the ü whole
+}
+
+}  // namespace
+}  // namespace rekuper::cli
