@@ -41,3 +41,27 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   fi
   as_root locale-gen >/dev/null </dev/null
 fi
+
+# The Windows program: the MinGW-w64 cross compiler, GoogleTest's source and
+# Wine (its 32-bit part needs the i386 architecture) to run the tests; Xvfb
+# is in the list above. Not getting them costs only the Windows build and
+# its tests, which scripts/test.sh then skips with a message.
+windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine wine32 wine64)
+windows_missing=()
+for p in "${windows_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    windows_missing+=("$p")
+  fi
+done
+if [ ${#windows_missing[@]} -gt 0 ]; then
+  echo "setup: installing for the Windows build: ${windows_missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386 || true
+  fi
+  if ! { as_root apt-get update -q </dev/null &&
+         as_root apt-get install -y -q --no-install-recommends "${windows_missing[@]}" </dev/null; }; then
+    echo "setup: WARNING: the Windows cross compiler or Wine could not be installed;" \
+         "the Windows build and its tests will be skipped" >&2
+  fi
+fi

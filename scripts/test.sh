@@ -23,4 +23,5 @@ run_build() {
 
 run_build plain -DCMAKE_BUILD_TYPE=Release
 run_build sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREKUPER_SANITIZE=ON
+./scripts/test-win32.sh
 echo "=== all tests passed in both builds"

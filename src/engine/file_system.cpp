@@ -4,7 +4,9 @@ namespace rekuper {
 
 std::string join_path(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (path.empty() || path.back() != '/') path += '/';
+  const bool ends_in_separator =
+      !path.empty() && (path.back() == path_separator || (path_separator == '\\' && path.back() == '/'));
+  if (!ends_in_separator) path += path_separator;
   path += name;
   return path;
 }

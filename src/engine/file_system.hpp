@@ -59,7 +59,15 @@ class file_system {
   virtual int move_file(const std::string& source, const std::string& target) = 0;
 };
 
-// Joins a folder text and an entry name with exactly one '/'.
+// The native separator of folder and name: '\\' on Windows, else '/'.
+#if defined(_WIN32)
+inline constexpr char path_separator = '\\';
+#else
+inline constexpr char path_separator = '/';
+#endif
+
+// Joins a folder text and an entry name with exactly one separator (on
+// Windows a folder text that ends in '/' has one too).
 std::string join_path(std::string_view folder, std::string_view name);
 
 }  // namespace rekuper

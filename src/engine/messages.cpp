@@ -1,9 +1,9 @@
 #include "messages.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include "file_system.hpp"
+#include "system_error_text.hpp"
 
 namespace rekuper {
 
@@ -31,8 +31,7 @@ std::string german_reason(int error) {
     default:
       break;
   }
-  const char* text = std::strerror(error);
-  return text != nullptr ? std::string(text) : "Fehler " + std::to_string(error);
+  return system_error_text(error);
 }
 
 std::string display_name(std::string_view bytes) {

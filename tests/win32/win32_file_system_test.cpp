@@ -1,0 +1,155 @@
+// The Windows file system on a real folder (under Wine: the Z: drive).
+
+#include "win32_file_system.hpp"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "messages.hpp"
+#include "temp_folder.hpp"
+#include "wide_text.hpp"
+
+namespace rekuper {
+namespace {
+
+using testing::temp_folder;
+using win32::to_utf8;
+using win32::win32_file_system;
+
+std::string read_all(open_file& file) {
+  std::string out;
+  std::uint8_t buffer[7];
+  for (;;) {
+    const io_result got = file.read(buffer);
+    EXPECT_TRUE(got.ok());
+    if (got.value <= 0) break;
+    out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got.value));
+  }
+  return out;
+}
+
+TEST(Win32FileSystem, ListsEveryChkEntryInAnyCaseSortedByName) {
+  temp_folder folder;
+  for (const wchar_t* name : {L"FILE0001.CHK", L"file0000.chk", L"Mixed.Chk", L"notes.txt", L"FILE0002.CHK.jpg",
+                              L"x.chkold", L"Grüße.CHK", L"\U0001F600.CHK", L"hidden.CHK"})
+    folder.write(name, "data");
+  folder.make_folder(L"sub.CHK");
+  folder.make_folder(L"other");
+  ::SetFileAttributesW(folder.at(L"hidden.CHK").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+
+  win32_file_system files;
+  const std::vector<std::string> expected = {"FILE0001.CHK", "Grüße.CHK", "Mixed.Chk",       "file0000.chk",
+                                             "hidden.CHK",   "sub.CHK",   "\xF0\x9F\x98\x80.CHK"};
+  EXPECT_EQ(files.list_chk_entries(folder.utf8()), expected);
+  // A trailing separator in the folder text changes nothing.
+  EXPECT_EQ(files.list_chk_entries(folder.utf8() + "\\"), expected);
+  EXPECT_TRUE(files.list_chk_entries(folder.utf8() + "\\missing").empty());
+
+  // Every listed name opens again by its UTF-8 path.
+  for (const std::string& name : expected) {
+    if (name == "sub.CHK") continue;
+    const open_outcome opened = files.open_for_reading(join_path(folder.utf8(), name));
+    ASSERT_TRUE(opened.file) << name << ": " << german_reason(opened.error);
+  }
+}
+
+TEST(Win32FileSystem, ReadsSizeSeeksAndReadsToTheEnd) {
+  temp_folder folder;
+  folder.write(L"a.CHK", "0123456789abcdefghij");
+  folder.write(L"empty.CHK", "");
+  win32_file_system files;
+
+  open_outcome opened = files.open_for_reading(folder.utf8_at(L"a.CHK"));
+  ASSERT_TRUE(opened.file);
+  open_file& file = *opened.file;
+  EXPECT_EQ(file.size().value, 20);
+  EXPECT_EQ(read_all(file), "0123456789abcdefghij");
+  EXPECT_EQ(file.seek(15).value, 15);
+  EXPECT_EQ(read_all(file), "fghij");
+  EXPECT_EQ(file.seek(0).value, 0);
+  std::uint8_t big[64] = {};
+  EXPECT_EQ(file.read(big).value, 20);  // fewer only at the end
+
+  opened = files.open_for_reading(folder.utf8_at(L"empty.CHK"));
+  ASSERT_TRUE(opened.file);
+  EXPECT_EQ(opened.file->size().value, 0);
+  EXPECT_EQ(opened.file->read(big).value, 0);
+}
+
+TEST(Win32FileSystem, OpenReportsFoldersMissingFilesAndFilesHeldOpenElsewhere) {
+  temp_folder folder;
+  folder.make_folder(L"sub.CHK");
+  folder.write(L"busy.CHK", "MZ");
+  win32_file_system files;
+
+  EXPECT_EQ(files.open_for_reading(folder.utf8_at(L"sub.CHK")).error, EISDIR);
+  const open_outcome missing = files.open_for_reading(folder.utf8_at(L"gone.CHK"));
+  EXPECT_FALSE(missing.file);
+  EXPECT_EQ(german_reason(missing.error), "Datei nicht gefunden");
+
+  {
+    // Another program holds the file open; even sharing everything it keeps
+    // an opener that shares nothing out.
+    HANDLE other = ::CreateFileW(folder.at(L"busy.CHK").c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    const open_outcome busy = files.open_for_reading(folder.utf8_at(L"busy.CHK"));
+    ::CloseHandle(other);
+    EXPECT_FALSE(busy.file);
+    EXPECT_EQ(german_reason(busy.error), "Datei wird von einem anderen Programm verwendet");
+  }
+  EXPECT_TRUE(files.open_for_reading(folder.utf8_at(L"busy.CHK")).file);
+
+  // While the run holds a file, no other program opens it for writing.
+  const open_outcome held = files.open_for_reading(folder.utf8_at(L"busy.CHK"));
+  ASSERT_TRUE(held.file);
+  HANDLE writer = ::CreateFileW(folder.at(L"busy.CHK").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
+}
+
+TEST(Win32FileSystem, CopyReplacesAnExistingTargetAndLeavesNoTemporaryFile) {
+  temp_folder in, out;
+  in.write(L"FILE0000.CHK", "new content");
+  out.write(L"FILE0000.CHK.jpg", "old content that is longer");
+  win32_file_system files;
+
+  EXPECT_EQ(files.copy_file(in.utf8_at(L"FILE0000.CHK"), out.utf8_at(L"FILE0000.CHK.jpg")), 0);
+  EXPECT_EQ(out.read(L"FILE0000.CHK.jpg"), "new content");
+  EXPECT_EQ(in.read(L"FILE0000.CHK"), "new content");
+  EXPECT_EQ(out.names(), std::vector<std::string>{"FILE0000.CHK.jpg"});
+
+  // Into a folder that does not exist: reported, nothing written anywhere.
+  const int error = files.copy_file(in.utf8_at(L"FILE0000.CHK"), out.utf8_at(L"missing\\FILE0000.CHK.jpg"));
+  EXPECT_EQ(german_reason(error), "Datei nicht gefunden");
+  EXPECT_EQ(out.names(), std::vector<std::string>{"FILE0000.CHK.jpg"});
+
+  // A source that is gone: the target stays as it was.
+  EXPECT_NE(files.copy_file(in.utf8_at(L"gone.CHK"), out.utf8_at(L"FILE0000.CHK.jpg")), 0);
+  EXPECT_EQ(out.read(L"FILE0000.CHK.jpg"), "new content");
+  EXPECT_EQ(out.names(), std::vector<std::string>{"FILE0000.CHK.jpg"});
+}
+
+TEST(Win32FileSystem, MoveNeverReplacesAndMovesToAnotherFolder) {
+  temp_folder in, out;
+  in.write(L"FILE0001.CHK", "pdf bytes");
+  out.write(L"FILE0001.CHK.pdf", "already there");
+  win32_file_system files;
+
+  const int refused = files.move_file(in.utf8_at(L"FILE0001.CHK"), out.utf8_at(L"FILE0001.CHK.pdf"));
+  EXPECT_EQ(german_reason(refused), "Zieldatei existiert bereits");
+  EXPECT_EQ(in.read(L"FILE0001.CHK"), "pdf bytes");
+  EXPECT_EQ(out.read(L"FILE0001.CHK.pdf"), "already there");
+
+  ::DeleteFileW(out.at(L"FILE0001.CHK.pdf").c_str());
+  EXPECT_EQ(files.move_file(in.utf8_at(L"FILE0001.CHK"), out.utf8_at(L"FILE0001.CHK.pdf")), 0);
+  EXPECT_EQ(out.read(L"FILE0001.CHK.pdf"), "pdf bytes");
+  EXPECT_TRUE(in.names().empty());
+}
+
+}  // namespace
+}  // namespace rekuper

@@ -1,0 +1,77 @@
+// A whole run over a real folder through the Windows file system.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "quote.hpp"
+#include "recording_view.hpp"
+#include "recovery.hpp"
+#include "temp_folder.hpp"
+#include "win32_file_system.hpp"
+
+namespace rekuper {
+namespace {
+
+using testing::recording_view;
+using testing::temp_folder;
+
+TEST(Win32Run, CopiesAndMovesWithBackslashPathsAndReportsWhatFails) {
+  temp_folder in, out;
+  in.write(L"FILE0000.CHK", "\xFF\xD8\xFF\xE0 jpeg");
+  in.write(L"FILE0001.CHK", "nothing known");
+  in.write(L"file0002.chk", "%PDF-1.4");
+  in.write(L"FILE0003.CHK", "%PDF-1.4 held open");
+  in.make_folder(L"FOLDER.CHK");
+  out.write(L"file0002.chk.pdf", "older");
+
+  HANDLE other = ::CreateFileW(in.at(L"FILE0003.CHK").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+
+  win32::win32_file_system files;
+  recording_view view;
+  view.input = in.utf8();
+  view.output = out.utf8();
+  view.choice = 1;  // move: onto the existing PDF it is refused
+  recovery run(view, files);
+  run.Button2Click();
+  ::CloseHandle(other);
+
+  const std::string separator(26, '-');
+  const std::vector<std::string> expected = {
+      "Geht los...",
+      separator,
+      "5 .CHK Dateien im VZ gefunden!",
+      " --> FILE0000.CHK als .jpg identifiziert",
+      " !!! FILE0003.CHK konnte nicht gelesen werden: Datei wird von einem anderen Programm verwendet",
+      " --> file0002.chk als .pdf identifiziert",
+      " !!! Verschieben fehlgeschlagen: Zieldatei existiert bereits",
+      separator,
+      "Statistik",
+      "CHK-Dateien: 5",
+      "davon identifiziert: 2",
+      "davon nicht lesbar: 1",
+      "davon nicht übertragen: 1",
+      "Quote: " + quote_text(2, 5, locale_decimal_point()) + " %",
+      separator,
+      "Ende :)",
+      "P.S. Hoffentlich konnte ich dir helfen!",
+  };
+  EXPECT_EQ(view.log, expected);
+  EXPECT_EQ(view.caption, "Bearbeite Datei 5 von 5");
+  EXPECT_EQ(out.names(), (std::vector<std::string>{"FILE0000.CHK.jpg", "file0002.chk.pdf"}));
+  EXPECT_EQ(out.read(L"file0002.chk.pdf"), "older");
+  EXPECT_EQ(in.names(), (std::vector<std::string>{"FILE0001.CHK", "FILE0003.CHK", "FOLDER.CHK", "file0002.chk"}));
+
+  // Copying: the existing target is replaced, the sources stay.
+  view.choice = 0;
+  run.Button2Click();
+  EXPECT_EQ(run.totals().identified, 2);
+  EXPECT_EQ(run.totals().not_moved, 0);
+  EXPECT_EQ(out.read(L"file0002.chk.pdf"), "%PDF-1.4");
+  EXPECT_EQ(out.read(L"FILE0003.CHK.pdf"), "%PDF-1.4 held open");
+  EXPECT_EQ(in.names().size(), 4u);
+}
+
+}  // namespace
+}  // namespace rekuper
