@@ -8,13 +8,13 @@
 #include <cerrno>
 
 #include "messages.hpp"
-#include "temp_folder.hpp"
+#include "win32_temp_folder.hpp"
 #include "wide_text.hpp"
 
 namespace rekuper {
 namespace {
 
-using testing::temp_folder;
+using testing::win32_temp_folder;
 using win32::to_utf8;
 using win32::win32_file_system;
 
@@ -31,7 +31,7 @@ std::string read_all(open_file& file) {
 }
 
 TEST(Win32FileSystem, ListsEveryChkEntryInAnyCaseSortedByName) {
-  temp_folder folder;
+  win32_temp_folder folder;
   for (const wchar_t* name : {L"FILE0001.CHK", L"file0000.chk", L"Mixed.Chk", L"notes.txt", L"FILE0002.CHK.jpg",
                               L"x.chkold", L"Grüße.CHK", L"\U0001F600.CHK", L"hidden.CHK"})
     folder.write(name, "data");
@@ -56,7 +56,7 @@ TEST(Win32FileSystem, ListsEveryChkEntryInAnyCaseSortedByName) {
 }
 
 TEST(Win32FileSystem, ReadsSizeSeeksAndReadsToTheEnd) {
-  temp_folder folder;
+  win32_temp_folder folder;
   folder.write(L"a.CHK", "0123456789abcdefghij");
   folder.write(L"empty.CHK", "");
   win32_file_system files;
@@ -79,7 +79,7 @@ TEST(Win32FileSystem, ReadsSizeSeeksAndReadsToTheEnd) {
 }
 
 TEST(Win32FileSystem, OpenReportsFoldersMissingFilesAndFilesHeldOpenElsewhere) {
-  temp_folder folder;
+  win32_temp_folder folder;
   folder.make_folder(L"sub.CHK");
   folder.write(L"busy.CHK", "MZ");
   win32_file_system files;
@@ -113,7 +113,7 @@ TEST(Win32FileSystem, OpenReportsFoldersMissingFilesAndFilesHeldOpenElsewhere) {
 }
 
 TEST(Win32FileSystem, CopyReplacesAnExistingTargetAndLeavesNoTemporaryFile) {
-  temp_folder in, out;
+  win32_temp_folder in, out;
   in.write(L"FILE0000.CHK", "new content");
   out.write(L"FILE0000.CHK.jpg", "old content that is longer");
   win32_file_system files;
@@ -135,7 +135,7 @@ TEST(Win32FileSystem, CopyReplacesAnExistingTargetAndLeavesNoTemporaryFile) {
 }
 
 TEST(Win32FileSystem, MoveNeverReplacesAndMovesToAnotherFolder) {
-  temp_folder in, out;
+  win32_temp_folder in, out;
   in.write(L"FILE0001.CHK", "pdf bytes");
   out.write(L"FILE0001.CHK.pdf", "already there");
   win32_file_system files;

@@ -6,17 +6,17 @@
 #include "quote.hpp"
 #include "recording_view.hpp"
 #include "recovery.hpp"
-#include "temp_folder.hpp"
+#include "win32_temp_folder.hpp"
 #include "win32_file_system.hpp"
 
 namespace rekuper {
 namespace {
 
 using testing::recording_view;
-using testing::temp_folder;
+using testing::win32_temp_folder;
 
 TEST(Win32Run, CopiesAndMovesWithBackslashPathsAndReportsWhatFails) {
-  temp_folder in, out;
+  win32_temp_folder in, out;
   in.write(L"FILE0000.CHK", "\xFF\xD8\xFF\xE0 jpeg");
   in.write(L"FILE0001.CHK", "nothing known");
   in.write(L"file0002.chk", "%PDF-1.4");

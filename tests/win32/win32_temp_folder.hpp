@@ -33,9 +33,9 @@ inline void remove_tree(const std::wstring& path) {
   ::RemoveDirectoryW(path.c_str());
 }
 
-class temp_folder {
+class win32_temp_folder {
  public:
-  temp_folder() {
+  win32_temp_folder() {
     wchar_t current[MAX_PATH];
     ::GetCurrentDirectoryW(MAX_PATH, current);
     static int counter = 0;
@@ -44,9 +44,9 @@ class temp_folder {
     remove_tree(path_);
     ::CreateDirectoryW(path_.c_str(), nullptr);
   }
-  ~temp_folder() { remove_tree(path_); }
-  temp_folder(const temp_folder&) = delete;
-  temp_folder& operator=(const temp_folder&) = delete;
+  ~win32_temp_folder() { remove_tree(path_); }
+  win32_temp_folder(const win32_temp_folder&) = delete;
+  win32_temp_folder& operator=(const win32_temp_folder&) = delete;
 
   const std::wstring& wide() const { return path_; }
   std::string utf8() const { return win32::to_utf8(path_); }
