@@ -1,8 +1,5 @@
 #include "console_view.hpp"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 namespace rekuper::cli {
@@ -31,18 +28,6 @@ console_view::console_view(std::string input, std::string output, int choice, st
     : input_(std::move(input)), output_(std::move(output)), choice_(choice), where_(where) {}
 
 console_view::~console_view() { finish(); }
-
-console_view::streams console_view::standard_streams() {
-  streams where;
-  if (::isatty(STDERR_FILENO) != 1) {
-    where.progress = nullptr;
-    return where;
-  }
-  where.log_shares_terminal = ::isatty(STDOUT_FILENO) == 1;
-  struct winsize size {};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) where.columns = size.ws_col;
-  return where;
-}
 
 void console_view::append_log(std::string_view line) {
   if (shown_ && where_.log_shares_terminal) {
