@@ -1,11 +1,14 @@
 #include "deep_scan.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "hex.hpp"
 #include "nibble_pattern.hpp"
 
 namespace rekuper {
@@ -47,6 +50,30 @@ class bar_shown {
  private:
   progress_bar& bar_;
 };
+
+// A chunk could not be read, though the blocks of the walk that lie in it may
+// well be readable: the walk stops only at a block it cannot read. The blocks
+// that the `known` bytes read so far wholly hold have been searched; unless
+// the answer lies among them, the walk goes on literally, block by block.
+scan_result walk_on_after_failed_read(open_file& file, run_view& view, pattern_list list, std::int64_t step,
+                                      std::int64_t known, int best, std::int64_t best_block) {
+  const auto full = static_cast<std::int64_t>(block_size);
+  std::int64_t block = known < full ? 0 : (known - full) / step + 1;  // the first block not wholly known
+  if (best >= 0 && best_block < block) return {best, 0};
+  std::array<std::uint8_t, block_size> buffer{};
+  for (;; ++block) {
+    const std::int64_t start = block * step;
+    if (const io_result moved = file.seek(start); !moved.ok()) return {-1, moved.error};
+    const io_result got = file.read(buffer);
+    if (!got.ok()) return {-1, got.error};
+    const std::string text = BufferToHex(buffer, got.value - 1);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (!list[i].empty() && text.find(list[i]) != std::string::npos) return {static_cast<int>(i), 0};
+    if (got.value < full) return {-1, 0};
+    view.scan_bar().set_position(start + step);
+    view.process_messages();
+  }
+}
 
 }  // namespace
 
@@ -91,13 +118,7 @@ scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, patte
   for (;;) {
     const std::int64_t chunk_start = region_start + static_cast<std::int64_t>(kept);
     const io_result got = CurrentChkFile.read(std::span(buffer).subspan(kept, chunk_size));
-    if (!got.ok()) {
-      // The block walk reaches the unreadable bytes unless its deciding
-      // block lies wholly before them.
-      if (best >= 0 && best_block * step + static_cast<std::int64_t>(block_size) <= chunk_start)
-        return {best, 0};
-      return {-1, got.error};
-    }
+    if (!got.ok()) return walk_on_after_failed_read(CurrentChkFile, view, list, step, chunk_start, best, best_block);
     const std::size_t filled = kept + static_cast<std::size_t>(got.value);
     const std::span<const std::uint8_t> region(buffer.data(), filled);
 
@@ -122,10 +143,11 @@ scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, patte
     const std::int64_t scanned = region_start + static_cast<std::int64_t>(filled);
     if (got.value == 0) return {best, 0};  // end of file
 
-    // Stop once nothing later in the file can beat the answer in hand.
+    // Stop once nothing later in the file can beat the answer in hand and the
+    // deciding block has been read whole, as the block walk reads it.
     const std::size_t next_kept = std::min(carry, filled);
     const std::int64_t next_region = scanned - static_cast<std::int64_t>(next_kept);
-    if (best >= 0) {
+    if (best >= 0 && best_block * step + static_cast<std::int64_t>(block_size) <= scanned) {
       bool can_change = false;
       for (std::size_t i = 0; i < patterns.size() && !can_change; ++i) {
         const searched_pattern& p = patterns[i];
