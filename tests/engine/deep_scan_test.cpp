@@ -287,7 +287,7 @@ TEST(ScanFileForPatterns, BarFollowsTheWalkAndMessagesAreProcessedBetweenChunks)
           EXPECT_GT(messages_at_read[i], messages_at_read[i - 1]) << "read " << i;
         EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
         if (size >= 3000) {
-          EXPECT_GT(positions.size(), size / 1000 - 1);
+          ASSERT_GT(positions.size(), size / 1000 - 1);
           EXPECT_EQ(positions.back(), walk.block_starts.back());
         }
       }

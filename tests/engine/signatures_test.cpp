@@ -139,6 +139,7 @@ TEST(HeadRules, AreTheFortyOneRulesInOrderWithEveryAlternative) {
 
 TEST(HeadRules, SpellTheirSecondAlternativesAsExpected) {
   const auto rules = head_rules();
+  ASSERT_EQ(rules.size(), 41u);
   EXPECT_EQ(as_text(rules[15].patterns[1]), "<html");
   EXPECT_EQ(as_text(rules[31].patterns[1]), "OS/2");
   // The two patterns that end in a half byte.
