@@ -127,6 +127,11 @@ void TfrmMain::build_panel1() {
     RadioGroup1Items->addButton(item, index);
     columns->addWidget(item, 1);
   }
+  // Like one control: Tab reaches only the checked item, arrows move between them.
+  connect(RadioGroup1Items, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    RadioGroup1Items->button(id)->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+  });
+  RadioGroup1Items->button(1)->setFocusPolicy(Qt::ClickFocus);
   RadioGroup1Items->button(0)->setChecked(true);
 
   Button2 = new QPushButton(QStringLiteral("Los"), Panel1);

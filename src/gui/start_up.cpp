@@ -14,9 +14,8 @@ namespace rekuper {
 
 void prepare_application(QApplication& application) {
   QApplication::setApplicationName(QStringLiteral("rekuper"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Rekuper"));
   QApplication::setApplicationVersion(product_version);
-  QApplication::setDesktopFileName(QStringLiteral("de.rekuper.Rekuper"));
+  QApplication::setDesktopFileName(QStringLiteral("de.rekuper.rekuper"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/rekuper.png")));
 
   // The user interface is German; so are the standard dialogs when their

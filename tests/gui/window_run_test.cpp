@@ -1,0 +1,229 @@
+// "Los" in the real window over real temporary folders: the log, the
+// caption, the bars, the status text, and the window during the run.
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <fstream>
+#include <functional>
+
+#include "edit_with_button.hpp"
+#include "gui_fixture.hpp"
+#include "level_bar.hpp"
+#include "quote.hpp"
+
+using rekuper::testing::shown_window;
+
+namespace {
+
+// The window, noting what it shows each time the run lets it handle events.
+class observed_window : public TfrmMain {
+ public:
+  using TfrmMain::TfrmMain;
+
+  struct moment {
+    bool running;
+    bool los_enabled;
+    bool scan_bar_visible;
+    bool window_visible;
+  };
+  std::vector<moment> moments;
+  std::function<void()> during_run;
+
+  void process_messages() override {
+    moments.push_back({engine().running(), Button2->isEnabled(), AdvProgressBar2->isVisible(), isVisible()});
+    if (during_run) std::exchange(during_run, nullptr)();
+    TfrmMain::process_messages();
+  }
+};
+
+void write_file(const QString& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> bytes_of(std::string_view head, std::size_t size, std::uint8_t fill = 0x11) {
+  std::vector<std::uint8_t> bytes(size, fill);
+  std::copy(head.begin(), head.end(), bytes.begin());
+  return bytes;
+}
+
+QStringList log_lines(const TfrmMain& w) { return w.Memo1->toPlainText().split(QLatin1Char('\n')); }
+
+const QString separator = QStringLiteral("--------------------------");
+
+struct run_folders {
+  QTemporaryDir input;
+  QTemporaryDir output;
+  QString in(const char* name) const { return input.filePath(QLatin1String(name)); }
+  QString out(const char* name) const { return output.filePath(QLatin1String(name)); }
+};
+
+// Three entries: a JPEG, something unknown, a PDF.
+void three_entries(const run_folders& folders) {
+  write_file(folders.in("FILE0000.CHK"), bytes_of("\xFF\xD8\xFF\xE0", 300));
+  write_file(folders.in("FILE0001.CHK"), bytes_of("", 300));
+  write_file(folders.in("FILE0002.CHK"), bytes_of("%PDF-1.4", 300));
+}
+
+void point_at(TfrmMain& w, const run_folders& folders) {
+  w.edtInputVZ->setText(folders.input.path());
+  w.edtOutputVZ->setText(folders.output.path());
+}
+
+}  // namespace
+
+class window_run_test : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void a_whole_run_through_los() {
+    shown_window fixture;
+    QVERIFY(fixture.ready());
+    TfrmMain& w = *fixture.window;
+    run_folders folders;
+    three_entries(folders);
+    point_at(w, folders);
+
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+
+    const QString quote = QString::fromStdString(rekuper::quote_text(2, 3, rekuper::locale_decimal_point()));
+    QCOMPARE(log_lines(w), (QStringList{QStringLiteral("Geht los..."), separator,
+                                        QStringLiteral("3 .CHK Dateien im VZ gefunden!"),
+                                        QStringLiteral(" --> FILE0000.CHK als .jpg identifiziert"),
+                                        QStringLiteral(" --> FILE0002.CHK als .pdf identifiziert"), separator,
+                                        QStringLiteral("Statistik"), QStringLiteral("CHK-Dateien: 3"),
+                                        QStringLiteral("davon identifiziert: 2"),
+                                        QStringLiteral("Quote: ") + quote + QStringLiteral(" %"), separator,
+                                        QStringLiteral("Ende :)"),
+                                        QStringLiteral("P.S. Hoffentlich konnte ich dir helfen!")}));
+    QCOMPARE(w.Label3->text(), QStringLiteral("Bearbeite Datei 3 von 3"));
+    QCOMPARE(w.AdvProgressBar1->maximum(), 3);
+    QCOMPARE(w.AdvProgressBar1->position(), 3);
+    QCOMPARE(w.AdvProgressBar1->text(), QStringLiteral("100%"));
+    const QColor full = w.AdvProgressBar1->grab().toImage().pixelColor(4, 1);
+    QVERIFY2(full.red() > 240 && full.green() < 20 && full.blue() < 20, qPrintable(full.name()));
+    QVERIFY(QFile::exists(folders.out("FILE0000.CHK.jpg")));
+    QVERIFY(QFile::exists(folders.out("FILE0002.CHK.pdf")));
+    QVERIFY(QFile::exists(folders.in("FILE0000.CHK")));  // copied, not moved
+    QVERIFY(w.Button2->isEnabled());
+
+    // Moving, chosen in the window; a second run clears the first log.
+    w.RadioGroup1Items->button(1)->click();
+    QDir(folders.output.path()).removeRecursively();
+    QDir().mkpath(folders.output.path());
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(log_lines(w).count(QStringLiteral("Geht los...")), 1);
+    QVERIFY(QFile::exists(folders.out("FILE0000.CHK.jpg")));
+    QVERIFY(!QFile::exists(folders.in("FILE0000.CHK")));
+  }
+
+  void missing_folder_texts_and_an_empty_folder() {
+    shown_window fixture;
+    QVERIFY(fixture.ready());
+    TfrmMain& w = *fixture.window;
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(log_lines(w), QStringList{QStringLiteral("Bitte gib das Verzeichnis der CHK-Dateien an !!!")});
+    run_folders folders;
+    w.edtInputVZ->setText(folders.input.path());
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(log_lines(w), (QStringList{QStringLiteral("Bitte gib das Verzeichnis der CHK-Dateien an !!!"),
+                                        QStringLiteral("Bitte gib das Ausgabeverzeichnis an !!!")}));
+    w.edtOutputVZ->setText(folders.output.path());
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(log_lines(w).size(), 6);
+    QCOMPARE(w.AdvProgressBar1->maximum(), 0);
+    QCOMPARE(w.AdvProgressBar1->text(), QStringLiteral("0%"));
+    QVERIFY(w.Label3->text().isEmpty());
+  }
+
+  void scan_bar_shows_during_a_container_scan_and_the_status_text_stays() {
+    shown_window<observed_window> fixture;
+    QVERIFY(fixture.ready());
+    observed_window& w = *fixture.window;
+    w.engine().set_scan_chunk_size(256);
+    run_folders folders;
+    // A RIFF file whose kind only shows near its end.
+    std::vector<std::uint8_t> riff = bytes_of("RIFF", 16 * 1024);
+    const std::string_view wave = "WAVE";
+    std::copy(wave.begin(), wave.end(), riff.end() - 100);
+    write_file(folders.in("FILE0000.CHK"), riff);
+    point_at(w, folders);
+
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+
+    const auto shown = std::count_if(w.moments.begin(), w.moments.end(), [](auto& m) { return m.scan_bar_visible; });
+    QVERIFY2(shown >= 10, qPrintable(QString::number(shown)));
+    QVERIFY(!w.moments.front().scan_bar_visible);  // not before the scan
+    QVERIFY(!w.moments.back().scan_bar_visible);   // nor after it
+    QVERIFY(w.AdvProgressBar2->isHidden());
+    QVERIFY(log_lines(w).contains(QStringLiteral(" --> FILE0000.CHK als .wav identifiziert")));
+    QCOMPARE(w.StatusBar1Text->text(), QStringLiteral("Prüfe auf Multimedia-Container..."));
+    QTRY_COMPARE(w.Memo1->y(), 32);
+
+    // The next run over files without container checks leaves the text as it was.
+    QDir(folders.input.path()).removeRecursively();
+    QDir().mkpath(folders.input.path());
+    write_file(folders.in("FILE0009.CHK"), bytes_of("%PDF", 200));
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(w.StatusBar1Text->text(), QStringLiteral("Prüfe auf Multimedia-Container..."));
+  }
+
+  void los_is_disabled_during_a_run_and_the_window_answers() {
+    shown_window<observed_window> fixture;
+    QVERIFY(fixture.ready());
+    observed_window& w = *fixture.window;
+    run_folders folders;
+    three_entries(folders);
+    point_at(w, folders);
+
+    bool handled_during_run = false;
+    QTimer::singleShot(0, &w, [&] { handled_during_run = w.engine().running(); });
+    w.during_run = [&] { QTest::mouseClick(w.Button2, Qt::LeftButton); };  // a second press
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+
+    QVERIFY(handled_during_run);
+    QVERIFY(!w.moments.empty());
+    for (const auto& m : w.moments) QVERIFY(m.running && !m.los_enabled);
+    QCOMPARE(log_lines(w).count(QStringLiteral("Geht los...")), 1);
+    QCOMPARE(log_lines(w).count(QStringLiteral("Ende :)")), 1);
+    QVERIFY(w.Button2->isEnabled());
+  }
+
+  void closing_during_a_run_waits_for_its_end() {
+    const struct {
+      const char* how;
+      std::function<void(TfrmMain&)> close;
+    } ways[] = {
+        {"Beenden", [](TfrmMain& w) { w.Beenden2->trigger(); }},
+        {"close box", [](TfrmMain& w) { w.windowHandle()->close(); }},
+        {"close()", [](TfrmMain& w) { w.close(); }},
+    };
+    for (const auto& way : ways) {
+      shown_window<observed_window> fixture;
+      QVERIFY(fixture.ready());
+      observed_window& w = *fixture.window;
+      run_folders folders;
+      three_entries(folders);
+      point_at(w, folders);
+      w.during_run = [&] { way.close(w); };
+      // The program ends once the run is over: the event loop returns.
+      QCOMPARE(rekuper::testing::exec_until_quit([&] { QTest::mouseClick(w.Button2, Qt::LeftButton); }), 0);
+
+      QVERIFY2(w.moments.size() >= 2, way.how);
+      for (const auto& m : w.moments) QVERIFY2(m.window_visible, way.how);  // open while the run goes on
+      QVERIFY2(log_lines(w).constLast() == QStringLiteral("P.S. Hoffentlich konnte ich dir helfen!"), way.how);
+      QVERIFY2(QFile::exists(folders.out("FILE0002.CHK.pdf")), way.how);
+      QVERIFY2(!w.isVisible(), way.how);  // and closed right after
+    }
+  }
+};
+
+QTEST_MAIN(window_run_test)
+#include "window_run_test.moc"
