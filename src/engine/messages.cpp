@@ -26,6 +26,22 @@ std::string german_reason(int error) {
       return "Name zu lang";
     case error_not_regular:
       return "keine reguläre Datei";
+    case EISDIR:
+      return "ist ein Ordner";
+    case ENOTDIR:
+      return "kein Ordner";
+    case ELOOP:
+      return "zu viele symbolische Verknüpfungen";
+    case EFBIG:
+      return "Datei zu groß";
+    case EBUSY:
+    case ETXTBSY:
+      return "Datei wird verwendet";
+    case EMFILE:
+    case ENFILE:
+      return "zu viele offene Dateien";
+    case ENOMEM:
+      return "zu wenig Speicher";
     case EIO:
       return "Lesefehler";
     default:

@@ -18,11 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes.hpp"
+
 namespace rekuper::testing {
-
-using bytes = std::vector<std::uint8_t>;
-
-inline bytes to_bytes(std::string_view text) { return bytes(text.begin(), text.end()); }
 
 inline void write_file(const std::string& path, const bytes& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,0 +1,196 @@
+#pragma once
+// A file system in memory for runs that a real disk cannot easily show:
+// refused opens, read errors at chosen offsets, copies and moves that fail
+// part-way, a full output folder, folders on different devices. It behaves
+// like a sound implementation: a failed copy or move changes nothing, so
+// every file's bytes stay at its source or at its target, which tests check
+// through content().
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_system.hpp"
+#include "memory_file.hpp"
+
+namespace rekuper::testing {
+
+class fake_file_system : public file_system {
+ public:
+  enum class kind { file, folder, fifo, dangling_link };
+  using bytes = std::vector<std::uint8_t>;
+
+  // --- contents ---
+  void add_folder(const std::string& path, int device = 0) {
+    const std::string folder = normal(path);
+    if (folder_of(folder) != folder && folders_.count(folder_of(folder))) entries_[folder] = {kind::folder, {}};
+    folders_[folder] = device;
+  }
+  void add_file(const std::string& path, bytes content) { entries_[normal(path)] = {kind::file, std::move(content)}; }
+  void add_special(const std::string& path, kind what) {
+    if (what == kind::folder) {
+      add_folder(path, device_of(folder_of(normal(path))));
+      return;
+    }
+    entries_[normal(path)] = {what, {}};
+  }
+
+  // --- faults ---
+  void refuse_open(const std::string& path, int error = EACCES) { refused_[normal(path)] = error; }
+  // Any read of the file that touches `offset` fails.
+  void fail_read_at(const std::string& path, std::int64_t offset, int error = EIO) {
+    read_faults_[normal(path)] = {offset, error};
+  }
+  // A copy of this source stops half-way with `error`.
+  void fail_copy(const std::string& source, int error = EIO) { copy_faults_[normal(source)] = error; }
+  // A move of this source crosses file systems and fails once the copy is made.
+  void fail_move_after_copy(const std::string& source, int error = EIO) { move_faults_[normal(source)] = error; }
+  // The files in `folder` may hold at most `capacity` bytes together.
+  void set_capacity(const std::string& folder, std::int64_t capacity) { capacity_[normal(folder)] = capacity; }
+  // Called with the path of every open for examination.
+  std::function<void(const std::string&)> on_open;
+
+  // --- what is there ---
+  std::optional<bytes> content(const std::string& path) const {
+    const auto found = entries_.find(normal(path));
+    if (found == entries_.end() || found->second.what != kind::file) return std::nullopt;
+    return found->second.content;
+  }
+  bool exists(const std::string& path) const { return entries_.count(normal(path)) > 0; }
+  // Every entry name directly in folder, sorted.
+  std::vector<std::string> names_in(const std::string& folder) const {
+    std::vector<std::string> names;
+    const std::string where = normal(folder);
+    for (const auto& [path, entry] : entries_)
+      if (folder_of(path) == where && path != where) names.push_back(path.substr(where.size() + 1));
+    return names;
+  }
+
+  int listings = 0;
+  int opens = 0;
+  int copies = 0;
+  int moves = 0;
+
+  // --- file_system ---
+  std::vector<std::string> list_chk_entries(const std::string& folder) override {
+    ++listings;
+    std::vector<std::string> names;
+    if (!folders_.count(normal(folder))) return names;
+    for (const std::string& name : names_in(folder))
+      if (chk_name(name)) names.push_back(name);
+    return names;  // names_in is sorted bytewise already
+  }
+
+  open_outcome open_for_reading(const std::string& path) override {
+    ++opens;
+    if (on_open) on_open(path);
+    const std::string at = normal(path);
+    if (const auto refused = refused_.find(at); refused != refused_.end()) return {nullptr, refused->second};
+    const auto found = entries_.find(at);
+    if (found == entries_.end()) return {nullptr, ENOENT};
+    switch (found->second.what) {
+      case kind::folder: return {nullptr, EISDIR};
+      case kind::fifo: return {nullptr, error_not_regular};
+      case kind::dangling_link: return {nullptr, ENOENT};
+      case kind::file: break;
+    }
+    auto file = std::make_unique<memory_file>(found->second.content);
+    if (const auto fault = read_faults_.find(at); fault != read_faults_.end())
+      file->fail_read_at(fault->second.first, fault->second.second);
+    return {std::move(file), 0};
+  }
+
+  int copy_file(const std::string& source, const std::string& target) override {
+    ++copies;
+    const std::string from = normal(source), to = normal(target);
+    if (const int error = check_source(from); error != 0) return error;
+    if (const int error = check_target_folder(to); error != 0) return error;
+    if (const auto fault = copy_faults_.find(from); fault != copy_faults_.end()) return fault->second;
+    if (const auto existing = entries_.find(to); existing != entries_.end() && existing->second.what == kind::folder)
+      return EISDIR;
+    if (!room_for(to, entries_[from].content.size())) return ENOSPC;
+    entries_[to] = entries_[from];
+    return 0;
+  }
+
+  int move_file(const std::string& source, const std::string& target) override {
+    ++moves;
+    const std::string from = normal(source), to = normal(target);
+    if (!entries_.count(from)) return ENOENT;
+    if (const int error = check_target_folder(to); error != 0) return error;
+    if (entries_.count(to)) return EEXIST;
+    const bool across = device_of(folder_of(from)) != device_of(folder_of(to)) || move_faults_.count(from);
+    if (across) {
+      if (const int error = check_source(from); error != 0) return error;
+      if (!room_for(to, entries_[from].content.size())) return ENOSPC;
+      if (const auto fault = move_faults_.find(from); fault != move_faults_.end()) return fault->second;
+    }
+    entries_[to] = std::move(entries_[from]);
+    entries_.erase(from);
+    return 0;
+  }
+
+ private:
+  struct entry {
+    kind what = kind::file;
+    bytes content;
+  };
+
+  static std::string normal(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+  }
+  static std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+  }
+  static bool chk_name(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string tail(name.substr(name.size() - 4));
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return tail == ".chk";
+  }
+  int device_of(const std::string& folder) const {
+    const auto found = folders_.find(folder);
+    return found == folders_.end() ? 0 : found->second;
+  }
+  int check_source(const std::string& from) const {
+    const auto found = entries_.find(from);
+    if (found == entries_.end() || found->second.what == kind::dangling_link) return ENOENT;
+    if (found->second.what == kind::folder) return EISDIR;
+    if (found->second.what != kind::file) return error_not_regular;
+    if (const auto refused = refused_.find(from); refused != refused_.end()) return refused->second;
+    return 0;
+  }
+  int check_target_folder(const std::string& to) const { return folders_.count(folder_of(to)) ? 0 : ENOENT; }
+  // Whether `size` more bytes fit into the folder of `to` (an old target still
+  // counts: a copy is complete before it replaces anything).
+  bool room_for(const std::string& to, std::size_t size) const {
+    const std::string folder = folder_of(to);
+    const auto capacity = capacity_.find(folder);
+    if (capacity == capacity_.end()) return true;
+    std::int64_t used = 0;
+    for (const std::string& name : names_in(folder)) {
+      const auto found = entries_.find(folder + "/" + name);
+      if (found != entries_.end()) used += static_cast<std::int64_t>(found->second.content.size());
+    }
+    return used + static_cast<std::int64_t>(size) <= capacity->second;
+  }
+
+  std::map<std::string, entry> entries_;
+  std::map<std::string, int> folders_;  // folder -> device
+  std::map<std::string, int> refused_;
+  std::map<std::string, std::pair<std::int64_t, int>> read_faults_;
+  std::map<std::string, int> copy_faults_;
+  std::map<std::string, int> move_faults_;
+  std::map<std::string, std::int64_t> capacity_;
+};
+
+}  // namespace rekuper::testing
