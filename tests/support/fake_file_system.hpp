@@ -142,7 +142,11 @@ class fake_file_system : public file_system {
     bytes content;
   };
 
+  // Paths as the run builds them (join_path) kept with '/' inside the fake.
   static std::string normal(std::string path) {
+    if constexpr (path_separator != '/')
+      for (char& c : path)
+        if (c == path_separator) c = '/';
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
   }
