@@ -10,9 +10,14 @@
 #include "product.hpp"
 #include "window_font.hpp"
 
+// The resources live in a static library: register them explicitly (at
+// global scope, as the macro wants).
+static void register_resources() { Q_INIT_RESOURCE(rekuper); }
+
 namespace rekuper {
 
 void prepare_application(QApplication& application) {
+  register_resources();
   QApplication::setApplicationName(QStringLiteral("rekuper"));
   QApplication::setApplicationVersion(product_version);
   QApplication::setDesktopFileName(QStringLiteral("de.rekuper.rekuper"));
