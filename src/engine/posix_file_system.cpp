@@ -189,7 +189,8 @@ std::string posix_file_system::next_temporary_name(const std::string& folder) {
   std::string name = folder;
   if (name.back() != '/') name += '/';
   name += temporary_prefix;
-  name += std::to_string(::getpid());
+  if (process_id_.empty()) process_id_ = std::to_string(::getpid());
+  name += process_id_;
   name += '-';
   name += std::to_string(++temporary_counter_);
   name += ".tmp";

@@ -41,6 +41,7 @@ class posix_file_system : public file_system {
   os_calls& calls_;
   std::vector<std::byte> directory_buffer_;
   std::vector<std::uint8_t> copy_buffer_;
+  std::string process_id_;  // part of every temporary name
   unsigned temporary_counter_ = 0;
 };
 

@@ -176,7 +176,8 @@ TEST(Cli, ExitStatusAndOutputForEveryKindOfCall) {
       {"three folders", {"a", "b", "c"}, 2, "", true},
       {"unknown option", {"--copy", "a", "b"}, 2, "", true},
       {"version", {"--version"}, 0, "rekuper-cli " REKUPER_VERSION "\n", false},
-      {"folders after --", {"--", scratch / "-missing", scratch.path()}, 0, empty_log, false},
+      {"folders after --", {"--", "-missing", scratch.path()}, 0, empty_log, false},
+      {"folder like an option", {"-missing", scratch.path()}, 2, "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -228,8 +228,13 @@ TEST(PosixCopy, EveryWayOfCopyingGivesTheSameBytes) {
          c.fail_always("copy_file_range", EXDEV);
          c.fail_always("sendfile", EINVAL);
        }},
-      {"stops after the first call",
-       [](failing_os_calls& c) { c.fail("copy_file_range", EOPNOTSUPP, 2); }},
+      {"kernel copy gives up half-way",
+       [](failing_os_calls& c) {
+         c.shorten("copy_file_range", 100 * 1024);
+         c.fail_always("copy_file_range", EOPNOTSUPP, 3);
+         c.shorten("sendfile", 100 * 1024);
+         c.fail_always("sendfile", EINVAL, 2);
+       }},
       {"plain copy with short writes",
        [](failing_os_calls& c) {
          c.fail_always("copy_file_range", ENOSYS);
