@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QTranslator>
 #include <memory>
 
@@ -33,6 +34,11 @@ void prepare_application(QApplication& application) {
   }
 
   provide_tahoma();
+
+  // The program keeps no state between runs. Qt's own file dialog would
+  // store its history, view mode and sizes in the user's settings; give it
+  // nowhere to store them.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
 }  // namespace rekuper

@@ -75,6 +75,8 @@ folder_picker::dialog_runner try_to_make_a_folder(bool* button_shown) {
 class folder_picker_test : public QObject {
   Q_OBJECT
 
+  QTemporaryDir config_home;
+
  private Q_SLOTS:
   void folder_texts() {
     const struct {
@@ -173,8 +175,16 @@ class folder_picker_test : public QObject {
     }
   }
 
-  void opens_centred_on_the_screen_with_german_buttons() {
+  void initTestCase() {
+    // Nothing the program does may land in the user's settings.
+    QVERIFY(config_home.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_home.path()));
     rekuper::prepare_application(*qApp);
+  }
+
+  void cleanupTestCase() { QCOMPARE(entries(config_home.path()), QStringList()); }
+
+  void opens_centred_on_the_screen_with_german_buttons() {
     shown_window fixture;
     QVERIFY(fixture.ready());
     QPoint centre;
