@@ -144,14 +144,13 @@ void TfrmInfo::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     if (!placed_) {
       // The first showing centres the window on the desktop; later ones
-      // keep the place where it was last.
+      // keep the place where it was last. Having been placed, the dialog
+      // no longer centres itself over its parent.
       QRect frame(QPoint(0, 0), frameGeometry().size());
       frame.moveCenter(QGuiApplication::primaryScreen()->geometry().center());
       move(frame.topLeft());
       placed_ = true;
     }
-    // An explicit place: the dialog must not centre itself over its parent.
-    setAttribute(Qt::WA_Moved, true);
     Button1->setFocus(Qt::OtherFocusReason);
   }
   QDialog::showEvent(event);
