@@ -26,6 +26,8 @@ os_result os_calls::close(int fd) { return from(::close(fd)); }
 
 os_result os_calls::fstat(int fd, struct stat& status) { return from(::fstat(fd, &status)); }
 
+os_result os_calls::lstat(const char* path, struct stat& status) { return from(::lstat(path, &status)); }
+
 os_result os_calls::lseek(int fd, std::int64_t offset) { return from(::lseek(fd, static_cast<off_t>(offset), SEEK_SET)); }
 
 os_result os_calls::read(int fd, std::span<std::uint8_t> buffer) {

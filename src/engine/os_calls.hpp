@@ -26,6 +26,7 @@ class os_calls {
   virtual os_result open(const char* path, int flags, mode_t mode = 0);
   virtual os_result close(int fd);
   virtual os_result fstat(int fd, struct stat& status);
+  virtual os_result lstat(const char* path, struct stat& status);  // the entry itself, symlinks not followed
   virtual os_result lseek(int fd, std::int64_t offset);  // from the start
   virtual os_result read(int fd, std::span<std::uint8_t> buffer);
   virtual os_result write(int fd, std::span<const std::uint8_t> buffer);

@@ -34,9 +34,12 @@ class descriptor {
   }
   int get() const { return fd_; }
   // Closes now and tells whether that worked (a late write error shows here).
+  // An interrupted close has released the descriptor all the same and is not
+  // made again; what was written through it has been flushed before.
   int close() {
     const int fd = std::exchange(fd_, -1);
-    return fd >= 0 ? calls_->close(fd).error : 0;
+    const int error = fd >= 0 ? calls_->close(fd).error : 0;
+    return error == EINTR ? 0 : error;
   }
 
  private:
@@ -258,6 +261,12 @@ int posix_file_system::copy_through_temporary(const std::string& source, const s
   if (in.error != 0) return in.error;
 
   const std::string folder = folder_of(target);
+  if (!replace) {
+    // A target that is there already is not copied onto at all; the
+    // exclusive publishing below still decides when one appears meanwhile.
+    struct stat existing {};
+    if (calls_.lstat(target.c_str(), existing).ok()) return EEXIST;
+  }
   std::optional<temporary_file> temporary;
   for (int attempt = 0; attempt < temporary_attempts && !temporary; ++attempt) {
     std::string name = next_temporary_name(folder);
@@ -320,11 +329,15 @@ int posix_file_system::move_file(const std::string& source, const std::string& t
   // first, then the folder entry made durable, and only then the source goes.
   if (const int error = copy_through_temporary(source, target, false); error != 0) return error;
   const std::string folder = folder_of(target);
-  const os_result opened = calls_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  os_result opened;
+  do opened = calls_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (retry(opened));
   int error = opened.error;
   if (opened.ok()) {
     descriptor fd(calls_, static_cast<int>(opened.value));
-    const os_result flushed = calls_.fsync(fd.get());
+    os_result flushed;
+    do flushed = calls_.fsync(fd.get());
+    while (retry(flushed));
     error = flushed.ok() || flushed.error == EINVAL ? 0 : flushed.error;  // some folders cannot be flushed
   }
   if (error == 0) {

@@ -1,0 +1,469 @@
+// Whole runs over a small real folder through the POSIX file system, failing
+// one system call at a time: first the calls of a clean run are written
+// down, then the run is made again for every one of those calls and every
+// error that call can give, failing exactly that call. After each run: the
+// log reaches its last line and its statistics add up, every failure is
+// reported with the reason of the error for the entry it hit, every file's
+// bytes are at its source or its target, an old target is untouched or
+// wholly replaced, and nothing else is left in the output folder.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+
+#include "messages.hpp"
+#include "posix_file_system.hpp"
+#include "recording_view.hpp"
+#include "recovery.hpp"
+#include "run_log.hpp"
+#include "temp_folder.hpp"
+#include "walking_os_calls.hpp"
+
+namespace rekuper {
+namespace {
+
+using testing::bytes;
+using testing::os_call;
+using testing::parse_run_log;
+using testing::parsed_log;
+using testing::planned_fault;
+using testing::read_file;
+using testing::recording_view;
+using testing::temp_folder;
+using testing::to_bytes;
+using testing::walking_os_calls;
+using testing::write_file;
+
+// --- the folder ----------------------------------------------------------------
+
+struct sample {
+  std::string name;
+  bytes content;
+  std::string extension;  // what a clean run finds; empty: not identified
+};
+
+bytes with_text_at(bytes content, std::size_t offset, std::string_view text) {
+  std::memcpy(content.data() + offset, text.data(), text.size());
+  return content;
+}
+
+const std::vector<sample>& samples() {
+  static const std::vector<sample> all = [] {
+    std::mt19937 random(11);
+    bytes picture = {0xFF, 0xD8, 0xFF, 0xE0};
+    for (int i = 0; i < 5000; ++i) picture.push_back(static_cast<std::uint8_t>(random()));
+    bytes office(9000, 0x55);
+    office[0] = 0xD0, office[1] = 0xCF, office[2] = 0x11, office[3] = 0xE0;
+    return std::vector<sample>{
+        {"A.CHK", picture, ".jpg"},
+        {"B.CHK", bytes(3000, 0x55), ""},                                 // nothing known
+        {"C.CHK", with_text_at(office, 6000, "Microsoft Word"), ".doc"},  // found by the deep scan
+        {"D.CHK", to_bytes("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"), ".pdf"},     // shorter than the head
+        {"E.CHK", {}, ""},                                                // empty
+        {"F.CHK", with_text_at(bytes(4000, 0x55), 0, "RIFF"), ""},        // scanned to its end in vain
+    };
+  }();
+  return all;
+}
+
+// A folder among the entries, with a file in it that nothing may touch.
+constexpr std::string_view folder_entry = "sub.CHK";
+constexpr std::string_view file_in_folder = "inner.CHK";
+
+// Targets that are there before the run.
+const std::map<std::string, bytes>& old_targets() {
+  static const std::map<std::string, bytes> all = {{"A.CHK.jpg", to_bytes("an old picture")},
+                                                   {"C.CHK.doc", to_bytes("an old document")}};
+  return all;
+}
+
+// --- one run -------------------------------------------------------------------
+
+enum class copy_way { kernel_range, sendfile_only, plain_buffer };
+
+struct walk_config {
+  const char* name;
+  int choice;             // 0 copy, 1 move
+  bool old_targets;       // targets exist before the run
+  copy_way way = copy_way::kernel_range;
+  bool across = false;    // input and output on different file systems
+  bool no_rename2 = false;  // no exclusive rename here
+  std::size_t transfer_limit = SIZE_MAX;
+};
+
+void PrintTo(const walk_config& config, std::ostream* out) { *out << config.name; }
+
+using folder_content = std::map<std::string, std::optional<bytes>>;  // nullopt: a folder
+
+folder_content content_of(const std::string& folder) {
+  folder_content out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (entry.is_directory())
+      out[name] = std::nullopt;
+    else
+      out[name] = read_file(entry.path());
+  }
+  return out;
+}
+
+struct run_outcome {
+  std::string input, output;
+  std::vector<std::string> log;
+  run_totals totals;
+  folder_content in, out, in_folder;
+  std::vector<os_call> calls;
+  bool fault_hit = false;
+};
+
+std::function<int(const os_call&)> standing_rules(const walk_config& config, const std::string& input) {
+  return [config, input](const os_call& call) -> int {
+    if (config.way != copy_way::kernel_range && call.kind == "copy_file_range") return ENOSYS;
+    if (config.way == copy_way::plain_buffer && call.kind == "sendfile") return ENOSYS;
+    if (config.no_rename2 && call.kind == "rename_noreplace") return EINVAL;
+    const bool from_input = call.path.compare(0, input.size() + 1, input + "/") == 0;
+    if (config.across && from_input && (call.kind == "rename_noreplace" || call.kind == "link" || call.kind == "rename"))
+      return EXDEV;
+    return 0;
+  };
+}
+
+run_outcome run_once(const walk_config& config, std::optional<planned_fault> fault) {
+  temp_folder root;
+  run_outcome outcome;
+  outcome.input = root.folder("in");
+  outcome.output = root.folder("out");
+  for (const sample& s : samples()) write_file(outcome.input + "/" + s.name, s.content);
+  const std::string inner = root.folder("in/" + std::string(folder_entry));
+  write_file(inner + "/" + std::string(file_in_folder), to_bytes("PK\x03\x04 inside a folder"));
+  if (config.old_targets)
+    for (const auto& [name, content] : old_targets()) write_file(outcome.output + "/" + name, content);
+
+  walking_os_calls calls;
+  calls.standing = standing_rules(config, outcome.input);
+  calls.transfer_limit = config.transfer_limit;
+  calls.fault = fault;
+  posix_file_system files(calls);
+  recording_view view;
+  view.input = outcome.input;
+  view.output = outcome.output;
+  view.choice = config.choice;
+  recovery run(view, files);
+  run.set_scan_chunk_size(2048);
+  run.Button2Click();
+
+  outcome.log = view.log;
+  outcome.totals = run.totals();
+  outcome.in = content_of(outcome.input);
+  outcome.out = content_of(outcome.output);
+  outcome.in_folder = content_of(inner);
+  outcome.calls = std::move(calls.calls);
+  outcome.fault_hit = calls.fault_hit;
+  return outcome;
+}
+
+// --- what every run must show ------------------------------------------------------
+
+// The log in itself, and the disk as the log tells it. Returns the parsed log.
+// second_name: a temporary name that may stay as a second name of a target.
+parsed_log check_run(const walk_config& config, const run_outcome& run, const std::string& second_name = {}) {
+  parsed_log log = parse_run_log(run.log, config.choice, run.totals);
+  for (const auto& problem : log.problems) ADD_FAILURE() << problem;
+
+  std::set<std::string> allowed_in_output;
+  for (const sample& s : samples()) {
+    SCOPED_TRACE(s.name);
+    const auto source = run.in.find(s.name);
+    const std::optional<bytes> source_bytes =
+        source == run.in.end() ? std::nullopt : source->second;
+    const bool source_there = source != run.in.end();
+    const bool identified = log.identified.count(s.name) > 0;
+    if (identified) {
+      EXPECT_EQ(log.identified.at(s.name), s.extension);
+    }
+    if (s.extension.empty()) {
+      EXPECT_TRUE(source_there && source_bytes == s.content) << "a file that is not identified must stay";
+      continue;
+    }
+    const std::string target = s.name + s.extension;
+    allowed_in_output.insert(target);
+    const auto found = run.out.find(target);
+    const std::optional<bytes> target_bytes =
+        found == run.out.end() ? std::nullopt : found->second;
+    const bool target_there = found != run.out.end();
+    std::optional<bytes> old;
+    if (config.old_targets && old_targets().count(target)) old = old_targets().at(target);
+
+    const bool transferred = identified && !log.transfer_failed.count(s.name);
+    if (transferred) {
+      EXPECT_TRUE(target_there && target_bytes == s.content) << "the target must hold the whole file";
+      if (config.choice == 0) {
+        EXPECT_TRUE(source_there && source_bytes == s.content) << "a copied file stays at its source";
+      } else {
+        EXPECT_FALSE(source_there) << "a moved file must not stay at its source";
+      }
+    } else {
+      EXPECT_TRUE(source_there && source_bytes == s.content) << "a file not transferred must stay whole";
+      if (old) {
+        EXPECT_TRUE(target_there && target_bytes == *old) << "an old target must stay untouched";
+      } else {
+        EXPECT_FALSE(target_there) << "no target may be left for a file not transferred";
+      }
+    }
+  }
+  for (const auto& [name, content] : run.out) {
+    if (name != second_name) {
+      EXPECT_TRUE(allowed_in_output.count(name)) << "left in the output folder: " << name;
+    }
+  }
+  EXPECT_TRUE(run.in.count(std::string(folder_entry)));
+  EXPECT_EQ(run.in_folder.size(), 1u);
+  return log;
+}
+
+// Where a call of the clean run belongs: the listing of pass 1 or 2, or an
+// entry, in its examination (on the descriptor opened to examine it) or in
+// its copy or move.
+struct call_owner {
+  int pass = 0;  // 1 or 2 for a listing call, else 0
+  std::string entry;
+  bool examination = false;
+};
+
+std::vector<call_owner> owners_of(const run_outcome& clean) {
+  std::vector<call_owner> owners;
+  int listings = 0;
+  std::string current;
+  int examined_fd = -1;
+  bool examining = false;
+  const std::string prefix = clean.input + "/";
+  for (const os_call& call : clean.calls) {
+    call_owner owner;
+    if (call.path == clean.input) {
+      if (call.kind == "open folder") ++listings;
+      owner.pass = listings;
+    } else {
+      if (call.path.compare(0, prefix.size(), prefix) == 0 && call.path.substr(prefix.size()) != current) {
+        current = call.path.substr(prefix.size());
+        examining = call.kind == "open";
+        examined_fd = call.fd;
+      }
+      owner.entry = current;
+      owner.examination = examining && call.fd == examined_fd && call.fd >= 0;
+      if (owner.examination && call.kind == "close") examining = false;
+    }
+    owners.push_back(owner);
+  }
+  return owners;
+}
+
+// The errors a call of this kind can give, as the system would give them.
+std::vector<int> errors_of(const os_call& call) {
+  const std::string& k = call.kind;
+  if (k == "open") return {EACCES, ENOENT, EIO, EMFILE, EINTR};
+  if (k == "open folder") return {EACCES, ENOENT, EMFILE, EINTR};
+  if (k == "create") return {EACCES, ENOSPC, EDQUOT, EROFS, EEXIST, EMFILE, EINTR};
+  if (k == "close") return {EIO, EINTR};
+  if (k == "fstat") return {EIO, EOVERFLOW};
+  if (k == "lseek") return {EINVAL, EOVERFLOW};
+  if (k == "read") return {EIO, EINTR};
+  if (k == "write") return {EIO, ENOSPC, EDQUOT, EFBIG, EINTR};
+  if (k == "read_directory") return {EIO, ENOENT};
+  if (k == "copy_file_range") return {EIO, ENOSPC, EDQUOT, EFBIG, EXDEV, EINVAL, ENOSYS, EOPNOTSUPP, EINTR};
+  if (k == "sendfile") return {EIO, ENOSPC, EINVAL, ENOSYS, EINTR};
+  if (k == "fchmod") return {EPERM, EROFS, EIO};
+  if (k == "futimens") return {EPERM, EACCES, EROFS};
+  if (k == "fsync") return {EIO, ENOSPC, EDQUOT, EINVAL, EINTR};
+  if (k == "rename") return {EACCES, EPERM, ENOSPC, EDQUOT, EIO, EROFS, EXDEV, EISDIR, ENOENT, EBUSY};
+  if (k == "rename_noreplace")
+    return {EACCES, EPERM, ENOSPC, EDQUOT, EIO, EROFS, EXDEV, EISDIR, ENOENT, EBUSY, EEXIST, EINVAL, ENOSYS};
+  if (k == "link") return {EACCES, EPERM, ENOSPC, EDQUOT, EIO, EROFS, EXDEV, EEXIST, EMLINK, ENOENT};
+  if (k == "unlink") return {EACCES, EPERM, EBUSY, EIO, EROFS};
+  if (k == "lstat") return {EACCES, EIO, ENOENT};
+  ADD_FAILURE() << "no errors known for " << k;
+  return {};
+}
+
+bool is_transfer(const os_call& call) {
+  return call.kind == "read" || call.kind == "write" || call.kind == "copy_file_range" || call.kind == "sendfile";
+}
+
+// Faults that a sound run may leave without a trace, because nothing is lost
+// by them: the call is made again, another way takes over, or the call only
+// informs.
+bool may_pass_unseen(const os_call& call, const call_owner& owner, int error, const run_outcome& clean) {
+  const std::string& k = call.kind;
+  const bool from_input = call.path.compare(0, clean.input.size() + 1, clean.input + "/") == 0;
+  if (error == EINTR) return true;
+  if (k == "close" && call.read_only) return true;  // nothing was written through it
+  if (owner.examination && k == "fstat" && call.nth_on_descriptor > 1) return true;  // the size for the scan bar
+  if (owner.examination && k == "read" && call.nth_on_descriptor > 1) return true;   // a scan reads a block again
+  if ((k == "copy_file_range" || k == "sendfile") &&
+      (error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP))
+    return true;  // the next way of copying goes on
+  if (k == "rename_noreplace" && (error == EINVAL || error == ENOSYS)) return true;  // a link instead
+  if ((k == "rename_noreplace" || k == "link") && error == EXDEV && from_input) return true;  // a copy instead
+  if (k == "create" && error == EEXIST) return true;                               // another temporary name
+  if (k == "fsync" && error == EINVAL && call.path == clean.output) return true;   // a folder that cannot be flushed
+  if (k == "read_directory" && call.nth_on_descriptor > 1) return true;            // after all names came
+  if (k == "lstat") return true;  // a look ahead only: the exclusive publishing decides
+  return false;
+}
+
+struct walk_figures {
+  int runs = 0;
+  int reported = 0;
+  int unseen = 0;
+  int listing = 0;
+};
+
+void walk(const walk_config& config, walk_figures& figures) {
+  const run_outcome clean = run_once(config, std::nullopt);
+  {
+    SCOPED_TRACE("clean run");
+    const parsed_log log = check_run(config, clean);
+    EXPECT_TRUE(log.unreadable.empty());
+    std::size_t expected_identified = 0;
+    for (const sample& s : samples()) expected_identified += !s.extension.empty();
+    EXPECT_EQ(log.identified.size(), expected_identified);
+    if (config.choice == 1 && config.old_targets)
+      for (const auto& [name, reason] : log.transfer_failed) EXPECT_EQ(reason, "Zieldatei existiert bereits");
+    else
+      EXPECT_TRUE(log.transfer_failed.empty());
+  }
+  if (::testing::Test::HasFailure()) return;
+  const parsed_log clean_log = parse_run_log(clean.log, config.choice, clean.totals);
+  const std::vector<call_owner> owners = owners_of(clean);
+
+  for (std::size_t index = 0; index < clean.calls.size(); ++index) {
+    const os_call& call = clean.calls[index];
+    std::vector<planned_fault> faults;
+    for (int error : errors_of(call))
+      if (error != call.result) faults.push_back({index, error, 0});  // else no different from the clean run
+    if (is_transfer(call)) faults.push_back({index, 0, 1});
+    for (const planned_fault& fault : faults) {
+      const std::string what = "call " + std::to_string(index) + " (" + call.describe() + ") " +
+                               (fault.error ? std::string("fails with ") + strerrorname_np(fault.error)
+                                            : std::string("moves one byte only"));
+      SCOPED_TRACE(what);
+      const run_outcome run = run_once(config, fault);
+      ++figures.runs;
+      ASSERT_TRUE(run.fault_hit);
+      ASSERT_GT(run.calls.size(), index);
+      ASSERT_EQ(run.calls[index].kind, call.kind) << "the runs went different ways";
+      // Without an exclusive rename a complete copy is published by a link of
+      // its temporary name, which is then removed. When that removal fails,
+      // the name stays as a second name of the complete target: no byte is
+      // lost, the move has happened, and there is nothing else to be done.
+      std::string second_name;
+      if (call.kind == "unlink" && index > 0 && clean.calls[index - 1].kind == "link" &&
+          clean.calls[index - 1].path == call.path && clean.calls[index - 1].result == 0 &&
+          call.path.find(std::string("/") + std::string(posix_file_system::temporary_prefix)) != std::string::npos)
+        second_name = call.path.substr(call.path.rfind('/') + 1);
+      const parsed_log log = check_run(config, run, second_name);
+      const call_owner& owner = owners[index];
+
+      if (!second_name.empty()) {
+        ++figures.unseen;
+        EXPECT_EQ(run.log, clean.log);
+        EXPECT_TRUE(run.in == clean.in);
+        folder_content out = run.out;
+        const std::string linked = clean.calls[index - 1].to.substr(clean.calls[index - 1].to.rfind('/') + 1);
+        EXPECT_TRUE(out.count(second_name) && out.count(linked) && out[second_name] == out[linked]);
+        out.erase(second_name);
+        EXPECT_TRUE(out == clean.out);
+        if (::testing::Test::HasFailure()) return;
+        continue;
+      }
+
+      const bool same = run.log == clean.log && run.in == clean.in && run.out == clean.out;
+      // The error may be the very one this entry failed with in the clean run.
+      const bool same_failure = owner.pass == 0 && clean_log.transfer_failed.count(owner.entry) &&
+                                clean_log.transfer_failed.at(owner.entry) == german_reason(fault.error);
+      if (same && same_failure) {
+        ++figures.reported;
+      } else if (same) {
+        ++figures.unseen;
+        EXPECT_TRUE(fault.error == 0 || may_pass_unseen(call, owner, fault.error, clean)) << "a fault that left no trace";
+      } else if (fault.error == 0 || fault.error == EINTR) {
+        ADD_FAILURE() << "an interrupted or short call must be carried on, without a trace";
+      } else if (owner.pass == 1) {
+        ++figures.listing;
+        // The counting pass found nothing; the entries are processed all the same.
+        EXPECT_EQ(log.entries, 0);
+        EXPECT_EQ(log.identified, clean_log.identified);
+        EXPECT_EQ(log.transfer_failed, clean_log.transfer_failed);
+        EXPECT_TRUE(log.unreadable.empty());
+      } else if (owner.pass == 2) {
+        ++figures.listing;
+        EXPECT_EQ(log.entries, clean_log.entries);
+        EXPECT_TRUE(log.identified.empty() && log.unreadable.empty());
+      } else {
+        ++figures.reported;
+        // Exactly the entry the call belongs to fares differently, and the
+        // log says why, with the reason of this very error.
+        const std::string reason = german_reason(fault.error);
+        const std::string& entry = owner.entry;
+        EXPECT_EQ(log.entries, clean_log.entries);
+        for (const sample& s : samples()) {
+          if (s.name == entry) continue;
+          EXPECT_EQ(log.identified.count(s.name), clean_log.identified.count(s.name)) << s.name;
+          EXPECT_EQ(log.transfer_failed.count(s.name), clean_log.transfer_failed.count(s.name)) << s.name;
+          EXPECT_EQ(log.unreadable.count(s.name), 0u) << s.name;
+        }
+        const bool now_unreadable = log.unreadable.count(entry) > 0;
+        const bool now_failed = log.transfer_failed.count(entry) > 0;
+        EXPECT_TRUE(now_unreadable || now_failed) << "a changed outcome for " << entry << " without a failure line";
+        if (now_unreadable) {
+          EXPECT_EQ(log.unreadable.at(entry), reason);
+          EXPECT_EQ(log.identified.count(entry), 0u);
+        }
+        if (now_failed) {
+          EXPECT_EQ(log.transfer_failed.at(entry), reason);
+          EXPECT_EQ(clean_log.identified.count(entry), 1u);
+        }
+      }
+      if (::testing::Test::HasFailure() && !std::getenv("WALK_ON")) return;  // the first fault found tells enough
+    }
+  }
+}
+
+class FaultWalk : public ::testing::TestWithParam<walk_config> {};
+
+TEST_P(FaultWalk, EverySingleFailingCallIsSurvivedAndReported) {
+  walk_figures figures;
+  walk(GetParam(), figures);
+  std::cout << "[ figures  ] " << GetParam().name << ": " << figures.runs << " faults injected, " << figures.reported
+            << " reported for their entry, " << figures.listing << " in a listing, " << figures.unseen
+            << " carried on without a trace\n";
+  RecordProperty("faults_injected", figures.runs);
+}
+
+const walk_config configs[] = {
+    {"copy", 0, false},
+    {"copy_over_old_targets", 0, true},
+    {"copy_by_sendfile", 0, true, copy_way::sendfile_only},
+    {"copy_through_a_buffer", 0, true, copy_way::plain_buffer},
+    {"copy_in_small_steps", 0, true, copy_way::plain_buffer, false, false, 1000},
+    {"copy_in_small_kernel_steps", 0, false, copy_way::kernel_range, false, false, 1500},
+    {"move", 1, false},
+    {"move_onto_old_targets", 1, true},
+    {"move_without_exclusive_rename", 1, false, copy_way::kernel_range, false, true},
+    {"move_without_exclusive_rename_onto_old_targets", 1, true, copy_way::kernel_range, false, true},
+    {"move_across_file_systems", 1, false, copy_way::kernel_range, true},
+    {"move_across_file_systems_onto_old_targets", 1, true, copy_way::kernel_range, true},
+    {"move_across_file_systems_through_a_buffer", 1, false, copy_way::plain_buffer, true, false, 1000},
+    {"move_across_file_systems_without_exclusive_rename", 1, true, copy_way::sendfile_only, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultWalk, ::testing::ValuesIn(configs),
+                         [](const ::testing::TestParamInfo<walk_config>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rekuper

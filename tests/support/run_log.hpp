@@ -1,0 +1,125 @@
+#pragma once
+// Reads the log of a run back: which entries were identified, which could
+// not be read, which could not be copied or moved, and whether the lines
+// around them and the statistics say the same. Every way the log breaks its
+// own shape is written to `problems`.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quote.hpp"
+#include "recovery.hpp"
+
+namespace rekuper::testing {
+
+inline constexpr std::string_view log_separator = "--------------------------";
+inline constexpr std::string_view log_last_line = "P.S. Hoffentlich konnte ich dir helfen!";
+
+struct parsed_log {
+  std::int64_t entries = -1;                             // n of the count line
+  std::map<std::string, std::string> identified;         // shown name -> extension
+  std::map<std::string, std::string> unreadable;         // shown name -> reason
+  std::map<std::string, std::string> transfer_failed;    // shown name -> reason
+  std::vector<std::string> problems;
+};
+
+namespace detail {
+
+inline bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+inline bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+}  // namespace detail
+
+// choice: the transfer choice of the whole run (0 copy, 1 move).
+inline parsed_log parse_run_log(const std::vector<std::string>& log, int choice, const run_totals& totals) {
+  using detail::ends_with;
+  using detail::starts_with;
+  parsed_log out;
+  auto problem = [&](std::string text) { out.problems.push_back(std::move(text)); };
+  if (log.size() < 6) {
+    problem("log too short: " + std::to_string(log.size()) + " lines");
+    return out;
+  }
+  if (log[0] != "Geht los..." || log[1] != log_separator) problem("opening lines wrong");
+  constexpr std::string_view count_tail = " .CHK Dateien im VZ gefunden!";
+  if (!ends_with(log[2], count_tail)) {
+    problem("count line wrong: " + log[2]);
+    return out;
+  }
+  out.entries = std::stoll(log[2].substr(0, log[2].size() - count_tail.size()));
+  if (log[log.size() - 2] != "Ende :)" || log.back() != log_last_line) problem("the run did not reach its last line");
+
+  const std::string transfer_failed_head =
+      choice == 0 ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ";
+  constexpr std::string_view unreadable_middle = " konnte nicht gelesen werden: ";
+  std::size_t at = 3;
+  std::string last_identified;
+  for (; at < log.size() && log[at] != log_separator; ++at) {
+    const std::string& line = log[at];
+    if (starts_with(line, " --> ") && ends_with(line, " identifiziert")) {
+      const std::string body = line.substr(5, line.size() - 5 - 14);
+      const std::size_t als = body.rfind(" als ");
+      if (als == std::string::npos) {
+        problem("identified line without extension: " + line);
+        continue;
+      }
+      last_identified = body.substr(0, als);
+      if (!out.identified.emplace(last_identified, body.substr(als + 5)).second)
+        problem("identified twice: " + last_identified);
+    } else if (starts_with(line, transfer_failed_head)) {
+      if (last_identified.empty() || out.transfer_failed.count(last_identified))
+        problem("transfer failure without its identified line: " + line);
+      else
+        out.transfer_failed.emplace(last_identified, line.substr(transfer_failed_head.size()));
+      last_identified.clear();
+    } else if (const std::size_t middle = line.find(unreadable_middle);
+               starts_with(line, " !!! ") && middle != std::string::npos) {
+      const std::string name = line.substr(5, middle - 5);
+      if (!out.unreadable.emplace(name, line.substr(middle + unreadable_middle.size())).second)
+        problem("unreadable twice: " + name);
+      last_identified.clear();
+    } else {
+      problem("unexpected line: " + line);
+    }
+  }
+  if (at >= log.size()) {
+    problem("no separator after the entries");
+    return out;
+  }
+  ++at;
+
+  const auto k = static_cast<std::int64_t>(out.identified.size());
+  const auto u = static_cast<std::int64_t>(out.unreadable.size());
+  const auto f = static_cast<std::int64_t>(out.transfer_failed.size());
+  if (totals.entries != out.entries || totals.identified != k || totals.unreadable != u || totals.not_moved != f)
+    problem("totals differ from the log: n " + std::to_string(totals.entries) + " k " +
+            std::to_string(totals.identified) + " u " + std::to_string(totals.unreadable) + " f " +
+            std::to_string(totals.not_moved));
+
+  std::vector<std::string> expected;
+  if (out.entries > 0) {
+    expected.push_back("Statistik");
+    expected.push_back("CHK-Dateien: " + std::to_string(out.entries));
+    expected.push_back("davon identifiziert: " + std::to_string(k));
+    if (u > 0) expected.push_back("davon nicht lesbar: " + std::to_string(u));
+    if (f > 0) expected.push_back("davon nicht übertragen: " + std::to_string(f));
+    expected.push_back("Quote: " + quote_text(k, out.entries, locale_decimal_point()) + " %");
+    expected.push_back(std::string(log_separator));
+  }
+  expected.push_back("Ende :)");
+  expected.push_back(std::string(log_last_line));
+  const std::vector<std::string> tail(log.begin() + static_cast<std::ptrdiff_t>(at), log.end());
+  if (tail != expected) {
+    std::string text = "statistics wrong:";
+    for (const auto& line : tail) text += " | " + line;
+    problem(text);
+  }
+  return out;
+}
+
+}  // namespace rekuper::testing
