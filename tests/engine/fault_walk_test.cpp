@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -134,8 +138,18 @@ std::function<int(const os_call&)> standing_rules(const walk_config& config, con
   };
 }
 
+// The walk makes thousands of small runs, each flushing its copies: on a
+// memory file system when there is one, since the disk under it plays no part.
+std::string walk_base() {
+  struct statfs where {};
+  if (::statfs("/dev/shm", &where) == 0 && where.f_type == TMPFS_MAGIC && ::access("/dev/shm", W_OK) == 0)
+    return "/dev/shm";
+  return temp_folder::default_base();
+}
+
 run_outcome run_once(const walk_config& config, std::optional<planned_fault> fault) {
-  temp_folder root;
+  static const std::string base = walk_base();
+  temp_folder root(base);
   run_outcome outcome;
   outcome.input = root.folder("in");
   outcome.output = root.folder("out");
