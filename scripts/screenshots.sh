@@ -117,7 +117,7 @@ fi
 xdotool windowfocus --sync "$main"
 xdotool mousemove --window "$main" 15 10 click 1
 sleep 0.3
-xdotool key Return
+xdotool key Down Return
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then
   echo "screenshots: the program did not end after Beenden" >&2
