@@ -11,11 +11,11 @@ const QString tahoma = QStringLiteral("Tahoma");
 
 bool provide_tahoma(const QString& font_folder) {
   if (QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive)) return true;
-  const QDir folder(font_folder);
-  for (const char* file : {"tahoma.ttf", "tahomabd.ttf"}) {
-    const QString path = folder.filePath(QLatin1String(file));
-    if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
-  }
+  // Only the regular face: the bold face of the look-alike has the strokes
+  // of the regular one, so bold text would not look bold. Without it the
+  // font engine makes the bold itself.
+  const QString path = QDir(font_folder).filePath(QStringLiteral("tahoma.ttf"));
+  if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
   return QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive);
 }
 
