@@ -15,6 +15,7 @@
 
 #include "edit_with_button.hpp"
 #include "gui_fixture.hpp"
+#include "info.hpp"
 #include "level_bar.hpp"
 #include "quote.hpp"
 
@@ -194,6 +195,43 @@ class window_run_test : public QObject {
     QCOMPARE(log_lines(w).count(QStringLiteral("Geht los...")), 1);
     QCOMPARE(log_lines(w).count(QStringLiteral("Ende :)")), 1);
     QVERIFY(w.Button2->isEnabled());
+  }
+
+  void info_during_a_run_holds_the_run_until_it_is_closed() {
+    shown_window<observed_window> fixture;
+    QVERIFY(fixture.ready());
+    observed_window& w = *fixture.window;
+    TfrmInfo info;
+    w.set_info_window(&info);
+    run_folders folders;
+    three_entries(folders);
+    point_at(w, folders);
+
+    struct {
+      bool shown = false;
+      bool modal = false;
+      bool running = false;
+      qsizetype lines = 0;
+    } while_open;
+    qsizetype lines_before = 0;
+    w.during_run = [&] {
+      lines_before = log_lines(w).size();
+      // Looked at while the info window's own loop runs, then closed with Ok.
+      QTimer::singleShot(50, &info, [&] {
+        while_open = {info.isVisible(), info.isModal(), w.engine().running(), log_lines(w).size()};
+        QTest::mouseClick(info.Button1, Qt::LeftButton);
+      });
+      w.Info2->trigger();
+    };
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+
+    QVERIFY(while_open.shown);
+    QVERIFY(while_open.modal);
+    QVERIFY(while_open.running);
+    QCOMPARE(while_open.lines, lines_before);  // the run waited
+    QVERIFY(!info.isVisible());
+    QCOMPARE(log_lines(w).constLast(), QStringLiteral("P.S. Hoffentlich konnte ich dir helfen!"));
+    QVERIFY(QFile::exists(folders.out("FILE0002.CHK.pdf")));
   }
 
   void closing_during_a_run_waits_for_its_end() {
