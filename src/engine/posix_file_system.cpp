@@ -109,22 +109,28 @@ opened_regular open_regular(os_calls& calls, const std::string& path) {
   return result;
 }
 
+// An examined file ends where it ended when it was opened: what is written
+// to it later is not read, so a file that keeps growing is read to an end.
 class posix_open_file : public open_file {
  public:
-  posix_open_file(os_calls& calls, descriptor fd) : calls_(calls), fd_(std::move(fd)) {}
+  posix_open_file(os_calls& calls, descriptor fd, std::int64_t size_at_open)
+      : calls_(calls), fd_(std::move(fd)), end_(size_at_open) {}
 
   io_result size() override {
     struct stat status {};
     if (const os_result stated = calls_.fstat(fd_.get(), status); !stated.ok()) return {-1, stated.error};
-    return {static_cast<std::int64_t>(status.st_size), 0};
+    return {std::min(static_cast<std::int64_t>(status.st_size), end_), 0};
   }
 
   io_result seek(std::int64_t offset) override {
     const os_result moved = calls_.lseek(fd_.get(), offset);
+    if (moved.ok()) position_ = moved.value;
     return {moved.value, moved.error};
   }
 
   io_result read(std::span<std::uint8_t> buffer) override {
+    const std::int64_t left = std::max<std::int64_t>(0, end_ - position_);
+    if (static_cast<std::uint64_t>(left) < buffer.size()) buffer = buffer.first(static_cast<std::size_t>(left));
     std::size_t filled = 0;
     while (filled < buffer.size()) {
       const os_result got = calls_.read(fd_.get(), buffer.subspan(filled));
@@ -133,12 +139,15 @@ class posix_open_file : public open_file {
       if (got.value == 0) break;
       filled += static_cast<std::size_t>(got.value);
     }
+    position_ += static_cast<std::int64_t>(filled);
     return {static_cast<std::int64_t>(filled), 0};
   }
 
  private:
   os_calls& calls_;
   descriptor fd_;
+  std::int64_t end_;
+  std::int64_t position_ = 0;
 };
 
 }  // namespace
@@ -183,7 +192,8 @@ std::vector<std::string> posix_file_system::list_chk_entries(const std::string& 
 open_outcome posix_file_system::open_for_reading(const std::string& path) {
   opened_regular opened = open_regular(calls_, path);
   if (opened.error != 0) return {nullptr, opened.error};
-  return {std::make_unique<posix_open_file>(calls_, std::move(*opened.fd)), 0};
+  const auto size = static_cast<std::int64_t>(opened.status.st_size);
+  return {std::make_unique<posix_open_file>(calls_, std::move(*opened.fd), size), 0};
 }
 
 // --- copy and move --------------------------------------------------------

@@ -3,7 +3,8 @@
 //
 // Listing: one directory read per pass; every entry whose name ends in
 // ".chk" in any letter case, whatever kind it is, sorted bytewise.
-// Examination: non-blocking open, only regular files (after symlinks).
+// Examination: non-blocking open, only regular files (after symlinks); the
+// file is read up to the size it had when it was opened.
 // Copy: through a hidden temporary file in the output folder, renamed over
 // the target once complete and flushed; keeps permission bits and times.
 // Move: never replaces; across file systems it copies, flushes and links
