@@ -23,5 +23,7 @@ run_build() {
 
 run_build plain -DCMAKE_BUILD_TYPE=Release
 run_build sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREKUPER_SANITIZE=ON
+# A short fuzzing run of the identification engine (skipped without clang).
+./fuzz/run.sh "${REKUPER_FUZZ_SECONDS:-60}"
 ./scripts/test-win32.sh
 echo "=== all tests passed in both builds"
