@@ -13,6 +13,9 @@ if [ ! -f "$WINEPREFIX/.rekuper-ready" ]; then
     flock 9
     if [ ! -f "$WINEPREFIX/.rekuper-ready" ]; then
       wineboot -i >/dev/null 2>&1 || true
+      # Windows draw their own frames and captions (there is no window
+      # manager under Xvfb), so sizes and screenshots are as on Windows.
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
       wineserver -w || true
       touch "$WINEPREFIX/.rekuper-ready"
     fi

@@ -1,0 +1,64 @@
+#pragma once
+// The info window frmInfo: the product and its version, the copyright
+// notice, the mail and homepage links, the request for a donation with the
+// donation picture, and "Ok". A stay-on-top tool window of a fixed size,
+// created hidden at start-up and shown modally from the main window's
+// "Info"; closing only hides it, and the next showing finds it where it was.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "picture.hpp"
+
+class TfrmInfo {
+ public:
+  static constexpr int client_width = 299;
+  static constexpr int client_height = 362;
+  static constexpr int mrCancel = 2;
+
+  TfrmInfo();
+  ~TfrmInfo();
+  TfrmInfo(const TfrmInfo&) = delete;
+  TfrmInfo& operator=(const TfrmInfo&) = delete;
+
+  HWND hwnd() const { return window_; }
+
+  // Shows the window modally over owner (whose input is off meanwhile) and
+  // returns mrCancel once it was closed.
+  int ShowModal(HWND owner);
+  bool showing() const { return modal_; }
+
+  // Handlers.
+  void Label10Click();
+  void Label12Click();
+  void AdvPicture2Click();
+  void Button1Click();
+
+  // Opens a link; ShellExecuteW "open" unless a test puts its own here.
+  std::function<void(const std::wstring&)> open_link;
+
+  // Controls, named as the window's designer named them.
+  HWND Label1 = nullptr, Label2 = nullptr, Label8 = nullptr, Label9 = nullptr, Label10 = nullptr, Label11 = nullptr,
+       Label12 = nullptr, Bevel1 = nullptr, Label3 = nullptr, Label4 = nullptr, Label5 = nullptr, Label6 = nullptr,
+       Label7 = nullptr, Bevel2 = nullptr, Button1 = nullptr;
+  std::unique_ptr<rekuper::win32::picture> AdvPicture2;
+
+  LRESULT handle(HWND window, UINT message, WPARAM w, LPARAM l);
+
+ private:
+  HWND label(const std::wstring& text, int x, int y, HFONT font);
+  void close();
+  bool is_link(HWND control) const { return control == Label10 || control == Label12; }
+
+  HWND window_ = nullptr;
+  HWND owner_ = nullptr;
+  bool modal_ = false;
+  bool shown_before_ = false;
+};
+
+// frmInfo, made at start-up.
+extern TfrmInfo* frmInfo;

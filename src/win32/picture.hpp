@@ -1,0 +1,38 @@
+#pragma once
+// A picture control: shows an image stored in the program's resources (a
+// GIF, through OleLoadPicture) at its top left, unscaled, with the hand
+// cursor and a tooltip; a click raises on_click.
+
+#include <ocidl.h>
+#include <olectl.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace rekuper::win32 {
+
+class picture {
+ public:
+  picture(HWND parent, int x, int y, int width, int height, const wchar_t* resource, const std::wstring& hint);
+  ~picture();
+  picture(const picture&) = delete;
+  picture& operator=(const picture&) = delete;
+
+  HWND hwnd() const { return window_; }
+  HWND tooltip() const { return tooltip_; }
+  // The size of the image in pixels; 0 x 0 when it could not be loaded.
+  SIZE image_size() const;
+
+  std::function<void()> on_click;
+
+  LRESULT handle(HWND window, UINT message, WPARAM w, LPARAM l);
+
+ private:
+  HWND window_ = nullptr;
+  HWND tooltip_ = nullptr;
+  IPicture* image_ = nullptr;  // released with the control
+  std::wstring hint_;
+};
+
+}  // namespace rekuper::win32
