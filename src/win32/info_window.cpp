@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "bevel.hpp"
 #include "product.hpp"
 #include "resource_ids.hpp"
 #include "window_class.hpp"
@@ -51,7 +52,7 @@ TfrmInfo::TfrmInfo() {
   ::SetWindowLongPtrW(Label12, GWLP_ID, label12_id);
   ::SetWindowLongPtrW(Label10, GWL_STYLE, ::GetWindowLongPtrW(Label10, GWL_STYLE) | SS_NOTIFY);
   ::SetWindowLongPtrW(Label12, GWL_STYLE, ::GetWindowLongPtrW(Label12, GWL_STYLE) | SS_NOTIFY);
-  Bevel1 = make_child(window_, L"STATIC", L"", WS_VISIBLE | SS_ETCHEDHORZ, 16, 144, 269, 2, 0);
+  Bevel1 = make_top_line_bevel(window_, 16, 144, 269, 13);
   Label3 = label(L"Wenn dir dieses Tool helfen konnte, würde ich mich", 16, 160, fonts.normal.get());
   Label4 = label(L"über eine kleine Spende sehr freuen.", 16, 175, fonts.normal.get());
   Label5 = label(L"Privatleuten ist es freigestellt zu Spenden.", 16, 194, fonts.normal.get());
@@ -59,7 +60,7 @@ TfrmInfo::TfrmInfo() {
   Label7 = label(L"für jede wiederhergestellte Datei sinnvoll.", 16, 228, fonts.normal.get());
   AdvPicture2 = std::make_unique<picture>(window_, 102, 255, 85, 37, donation_resource, L"Internet-Link");
   AdvPicture2->on_click = [this] { AdvPicture2Click(); };
-  Bevel2 = make_child(window_, L"STATIC", L"", WS_VISIBLE | SS_ETCHEDHORZ, 16, 298, 269, 2, 0);
+  Bevel2 = make_top_line_bevel(window_, 16, 298, 269, 13);
   Button1 = make_child(window_, L"BUTTON", L"Ok", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 210, 317, 75, 25,
                        button1_id);
   open_link = [this](const std::wstring& target) { shell_open(owner_ != nullptr ? owner_ : window_, target); };
@@ -137,6 +138,9 @@ LRESULT TfrmInfo::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
           return 0;
         case label12_id:
           if (HIWORD(w) == STN_CLICKED) Label12Click();
+          return 0;
+        case IDOK:  // Enter: a push button with the focus is pressed
+          if (::GetFocus() == Button1) Button1Click();
           return 0;
         default:
           return 0;  // Escape (IDCANCEL) does nothing

@@ -259,6 +259,17 @@ LRESULT TfrmMain::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         case Info2:
           if (HIWORD(w) == 0) Info2Click();
           return 0;
+        case IDOK: {
+          // Enter: a push button with the focus is pressed; nothing else.
+          HWND focus = ::GetFocus();
+          wchar_t name[16] = {};
+          ::GetClassNameW(focus, name, 16);
+          const LONG kind = ::GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK;
+          if (focus != nullptr && ::IsChild(window, focus) && std::wstring_view(name) == L"Button" &&
+              (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON))
+            ::SendMessageW(focus, BM_CLICK, 0, 0);
+          return 0;
+        }
         default:
           return 0;
       }

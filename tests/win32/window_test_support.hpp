@@ -1,0 +1,111 @@
+#pragma once
+// Helpers of the window tests: places of controls relative to their parent,
+// texts, and a timer that acts inside a modal loop.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "wide_text.hpp"
+#include "window_class.hpp"
+
+namespace rekuper::testing {
+
+struct place {
+  int x, y, width, height;
+  friend bool operator==(const place&, const place&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const place& p) {
+  return out << p.x << "," << p.y << " " << p.width << "x" << p.height;
+}
+
+// The place of a window in its parent's client area.
+inline place place_of(HWND window) {
+  RECT box;
+  ::GetWindowRect(window, &box);
+  ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&box), 2);
+  return {box.left, box.top, box.right - box.left, box.bottom - box.top};
+}
+
+inline std::string text_of(HWND window) { return win32::to_utf8(win32::window_text(window)); }
+
+inline std::wstring class_of(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
+// Handles what is waiting in the thread's queue.
+inline void drain_messages() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+// Runs steps one after another from a thread timer, that is from within
+// whatever message loop runs (a modal one too); each step returns false to
+// be tried again at the next tick.
+class timed_steps {
+ public:
+  explicit timed_steps(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
+    current() = this;
+    timer_ = ::SetTimer(nullptr, 0, 30, &timed_steps::tick);
+  }
+  ~timed_steps() {
+    ::KillTimer(nullptr, timer_);
+    current() = nullptr;
+  }
+  timed_steps(const timed_steps&) = delete;
+  timed_steps& operator=(const timed_steps&) = delete;
+  bool done() const { return next_ >= steps_.size(); }
+
+ private:
+  static timed_steps*& current() {
+    static timed_steps* instance = nullptr;
+    return instance;
+  }
+  static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+    timed_steps* self = current();
+    if (self == nullptr || self->done() || self->busy_) return;
+    self->busy_ = true;
+    if (self->steps_[self->next_]()) ++self->next_;
+    self->busy_ = false;
+  }
+
+  std::vector<std::function<bool()>> steps_;
+  std::size_t next_ = 0;
+  bool busy_ = false;
+  UINT_PTR timer_ = 0;
+};
+
+// A visible top-level dialog of this thread (the shell's folder browser),
+// or null.
+inline BOOL CALLBACK find_dialog_step(HWND window, LPARAM data) {
+  if (::IsWindowVisible(window) && class_of(window) == L"#32770") {
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+inline HWND find_thread_dialog() {
+  HWND found = nullptr;
+  ::EnumThreadWindows(::GetCurrentThreadId(), find_dialog_step, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// A Windows path for a path of the build tree (under Wine: the Z: drive).
+inline std::wstring windows_path(const char* path) {
+  std::wstring wide = win32::to_wide(path);
+  if (!wide.empty() && wide[0] == L'/') wide = L"Z:" + wide;
+  for (wchar_t& c : wide)
+    if (c == L'/') c = L'\\';
+  return wide;
+}
+
+}  // namespace rekuper::testing
