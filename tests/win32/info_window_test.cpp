@@ -76,12 +76,10 @@ TEST(InfoWindow, TextsAndPlaces) {
   EXPECT_EQ(place_of(info.Button1), (place{210, 317, 75, 25}));
   EXPECT_EQ(text_of(info.Button1), "Ok");
 
-#ifdef REKUPER_DONATION_GIF
   // The picture: the stored donation button, 80 x 31.
   const SIZE image = info.AdvPicture2->image_size();
   EXPECT_EQ(image.cx, 80);
   EXPECT_EQ(image.cy, 31);
-#endif
   // Its tooltip, the only one of the window.
   wchar_t hint[64] = {};
   TOOLINFOW tool{};
