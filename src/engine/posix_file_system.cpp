@@ -150,6 +150,18 @@ class posix_open_file : public open_file {
   std::int64_t position_ = 0;
 };
 
+// True when path names a folder (after symlinks), found without reading it:
+// a descriptor of the path alone needs no permission on the folder itself.
+bool names_folder(os_calls& calls, const std::string& path) {
+  os_result opened;
+  do opened = calls.open(path.c_str(), O_PATH | O_CLOEXEC);
+  while (retry(opened));
+  if (!opened.ok()) return false;
+  const descriptor fd(calls, static_cast<int>(opened.value));
+  struct stat status {};
+  return calls.fstat(fd.get(), status).ok() && S_ISDIR(status.st_mode);
+}
+
 }  // namespace
 
 bool has_chk_suffix(std::string_view name) {
@@ -191,6 +203,8 @@ std::vector<std::string> posix_file_system::list_chk_entries(const std::string& 
 
 open_outcome posix_file_system::open_for_reading(const std::string& path) {
   opened_regular opened = open_regular(calls_, path);
+  // A folder that may not be read is a folder all the same.
+  if ((opened.error == EACCES || opened.error == EPERM) && names_folder(calls_, path)) return {nullptr, EISDIR};
   if (opened.error != 0) return {nullptr, opened.error};
   const auto size = static_cast<std::int64_t>(opened.status.st_size);
   return {std::make_unique<posix_open_file>(calls_, std::move(*opened.fd), size), 0};

@@ -149,6 +149,29 @@ TEST(PosixOpen, OnlyRegularFilesOpenAndNothingBlocks) {
   ::close(sock);
 }
 
+// What a user without read permission meets (root is let in anyway): a
+// folder stays a folder, a file is refused.
+TEST(PosixOpen, AFolderThatMayNotBeReadIsStillAFolder) {
+  temp_folder dir;
+  dir.folder("dir.CHK");
+  write_file(dir / "file.CHK", to_bytes("%PDF"));
+  ASSERT_EQ(::symlink("dir.CHK", (dir / "to_dir.CHK").c_str()), 0);
+  const struct {
+    const char* name;
+    int refused_with;
+    int error;
+  } cases[] = {{"dir.CHK", EACCES, EISDIR}, {"to_dir.CHK", EACCES, EISDIR}, {"dir.CHK", EPERM, EISDIR},
+               {"file.CHK", EACCES, EACCES}};
+  for (const auto& c : cases) {
+    failing_os_calls calls;
+    calls.fail("open", c.refused_with);
+    posix_file_system files(calls);
+    const open_outcome opened = files.open_for_reading(dir / c.name);
+    EXPECT_EQ(opened.error, c.error) << c.name;
+    EXPECT_FALSE(opened.file) << c.name;
+  }
+}
+
 TEST(PosixOpen, ReadFillsTheBufferThroughInterruptionsAndShortReads) {
   temp_folder dir;
   const bytes content = random_bytes(100, 7);
