@@ -5,10 +5,17 @@
 #   info.png       the info window
 # It works the window the way a user would (xdotool: F4 opens a folder
 # picker, a path is typed into it, Tab and Space press "Los", the menu opens
-# "Info"). Usage: scripts/screenshots.sh [OUTPUT_FOLDER] (default build/screenshots).
+# "Info"). Usage: scripts/screenshots.sh [--windows] [OUTPUT_FOLDER] (default build/screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+
+# --windows: the windows of the Windows program under Wine instead
+# (scripts/screenshots-win32.sh; win32-*.png).
+if [ "${1:-}" = "--windows" ]; then
+  shift
+  exec ./scripts/screenshots-win32.sh "$@"
+fi
 
 if [ "${1:-}" != "--inside-x" ]; then
   out=$(realpath -m "${1:-build/screenshots}")

@@ -17,6 +17,11 @@ if [ ! -f "$WINEPREFIX/.rekuper-ready" ]; then
       # manager under Xvfb), so sizes and screenshots are as on Windows.
       wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
       wineserver -w || true
+      # Wine's own fonts (Tahoma, Marlett for the caption buttons), which
+      # this Wine does not find by itself in /usr/share/wine/fonts.
+      mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+      cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+      wineserver -w || true
       touch "$WINEPREFIX/.rekuper-ready"
     fi
   ) 9>"$WINEPREFIX/.init-lock"

@@ -10,7 +10,7 @@ inline const std::wstring copyright_notice = L"\u00A9 2026 die Rekuper-Entwickle
 inline const std::wstring mail_address = L"kontakt@rekuper.example";
 inline const std::wstring homepage = L"http://www.rekuper.example/";
 inline const std::wstring donation_page =
-    L"https://www.paypal.com/cgi-bin/webscr?cmd=_xclick&business=spenden%40rekuper.example&no_shipping=0"
+    L"https://spenden.rekuper.example/cgi-bin/webscr?cmd=_xclick&business=spenden%40rekuper.example&no_shipping=0"
     L"&no_note=1&tax=0&currency_code=EUR&lc=DE&bn=PP%2dDonationsBF&charset=UTF%2d8";
 
 // The main window's caption.

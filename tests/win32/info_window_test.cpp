@@ -109,7 +109,7 @@ TEST(InfoWindow, LinksOpenTheirTargetsAndOtherClicksNothing) {
   const std::vector<std::wstring> expected = {
       L"mailto:kontakt@rekuper.example",
       L"http://www.rekuper.example/",
-      L"https://www.paypal.com/cgi-bin/webscr?cmd=_xclick&business=spenden%40rekuper.example&no_shipping=0"
+      L"https://spenden.rekuper.example/cgi-bin/webscr?cmd=_xclick&business=spenden%40rekuper.example&no_shipping=0"
       L"&no_note=1&tax=0&currency_code=EUR&lc=DE&bn=PP%2dDonationsBF&charset=UTF%2d8",
   };
   EXPECT_EQ(opened, expected);

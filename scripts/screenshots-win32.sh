@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The Windows mode of scripts/screenshots.sh: cross-builds the Windows
+# program, shows its windows under Wine on a virtual X server and saves
+#   win32-idle.png       the main window as it starts
+#   win32-after-run.png  the main window after a run over a small generated folder
+#   win32-info.png       the info window
+# Usage: scripts/screenshots-win32.sh [OUTPUT_FOLDER] (default build/screenshots).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+if [ "${1:-}" != "--inside-x" ]; then
+  out=$(realpath -m "${1:-build/screenshots}")
+  ./scripts/setup.sh
+  for tool in i686-w64-mingw32-g++-posix wine xvfb-run convert; do
+    command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+  done
+  cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/win32 --target screenshot_driver rekuper
+  mkdir -p "$out"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" --inside-x "$out"
+fi
+out=$2
+export WINEPREFIX="$root/build/win32/wineprefix" WINEDEBUG=-all
+
+work=$(mktemp -d)
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A small folder of lost clusters: known heads, a RIFF container whose kind
+# shows further in, and something unknown.
+mkdir -p "$work/chk" "$work/ausgabe" "$work/shots"
+python3 - "$work/chk" <<'PY'
+import sys, os
+folder = sys.argv[1]
+def put(name, head, size=4096, tail=b""):
+    data = bytearray(b"\x11" * size)
+    data[:len(head)] = head
+    if tail:
+        data[-len(tail) - 64:-64] = tail
+    open(os.path.join(folder, name), "wb").write(bytes(data))
+put("FILE0000.CHK", b"\xFF\xD8\xFF\xE0\x00\x10JFIF")
+put("FILE0001.CHK", b"%PDF-1.4")
+put("FILE0002.CHK", b"")
+put("FILE0003.CHK", b"\x89PNG\r\n\x1a\n")
+put("FILE0004.CHK", b"RIFF\x00\x10\x00\x00", 200000, b"WAVE")
+put("FILE0005.CHK", b"PK\x03\x04")
+put("FILE0006.CHK", b"\x00" * 16)
+PY
+
+# A German desktop: the quote shows a decimal comma.
+if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then export LC_ALL=de_DE.UTF-8; fi
+cd "$work"
+"$root/scripts/wine-run.sh" "$root/build/win32/tests/win32/screenshot_driver.exe" \
+  "$(winepath -w "$work/chk")" "$(winepath -w "$work/ausgabe")" "$(winepath -w "$work/shots")"
+for shot in idle after-run info; do
+  convert "$work/shots/$shot.bmp" "$out/win32-$shot.png"
+done
+ls -l "$out"/win32-idle.png "$out"/win32-after-run.png "$out"/win32-info.png
