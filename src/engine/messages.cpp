@@ -50,6 +50,23 @@ std::string german_reason(int error) {
   return system_error_text(error);
 }
 
+namespace {
+
+// A control character (C0, DEL, C1) or a line or paragraph separator, given
+// as one valid UTF-8 sequence.
+bool is_control(std::string_view sequence) {
+  const auto b0 = static_cast<unsigned char>(sequence[0]);
+  if (sequence.size() == 1) return b0 < 0x20 || b0 == 0x7F;
+  const auto b1 = static_cast<unsigned char>(sequence[1]);
+  if (sequence.size() == 2) return b0 == 0xC2 && b1 < 0xA0;  // U+0080..U+009F
+  if (sequence.size() == 3)
+    return b0 == 0xE2 && b1 == 0x80 &&
+           (static_cast<unsigned char>(sequence[2]) == 0xA8 || static_cast<unsigned char>(sequence[2]) == 0xA9);
+  return false;
+}
+
+}  // namespace
+
 std::string display_name(std::string_view bytes) {
   static constexpr std::string_view replacement = "\xEF\xBF\xBD";
   std::string out;
@@ -86,7 +103,11 @@ std::string display_name(std::string_view bytes) {
       ++good;
     }
     if (good == length) {
-      out.append(bytes.substr(i, length));
+      if (is_control(bytes.substr(i, length))) {
+        out += replacement;  // a log line stays one line
+      } else {
+        out.append(bytes.substr(i, length));
+      }
     } else {
       out += replacement;  // one replacement per maximal invalid prefix
     }

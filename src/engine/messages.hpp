@@ -10,7 +10,9 @@ namespace rekuper {
 // A short German reason for an error code of file_system.
 std::string german_reason(int error);
 
-// Bytes of a name as valid UTF-8: invalid sequences become U+FFFD.
+// Bytes of a name as valid UTF-8 on one line: invalid sequences, control
+// characters and line separators become U+FFFD, so that no name can break a
+// log line or make up one of its own.
 std::string display_name(std::string_view bytes);
 
 }  // namespace rekuper

@@ -83,7 +83,7 @@ const std::string longest_fit = std::string(247, 'M') + ".CHK"; // 251 bytes: ".
 
 std::vector<bad_entry> bad_entries(std::vector<std::unique_ptr<bound_socket>>& sockets) {
   return {
-      {"new\nline.CHK", file_of(jpeg_sample()), "new\nline.CHK", outcome::identified, ".jpg", jpeg_sample()},
+      {"new\nline.CHK", file_of(jpeg_sample()), "new" + replacement + "line.CHK", outcome::identified, ".jpg", jpeg_sample()},
       {"back\\slash.CHK", file_of(pdf_sample()), "back\\slash.CHK", outcome::identified, ".pdf", pdf_sample()},
       {"bad\xFF\xFEutf8.CHK", file_of(jpeg_sample()), "bad" + replacement + replacement + "utf8.CHK",
        outcome::identified, ".jpg", jpeg_sample()},

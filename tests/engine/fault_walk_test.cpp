@@ -327,6 +327,8 @@ bool may_pass_unseen(const os_call& call, const call_owner& owner, int error, co
   if (k == "fsync" && error == EINVAL && call.path == clean.output) return true;   // a folder that cannot be flushed
   if (k == "read_directory" && call.nth_on_descriptor > 1) return true;            // after all names came
   if (k == "lstat") return true;  // a look ahead only: the exclusive publishing decides
+  // A folder that may not be opened is still a folder: skipped without a word.
+  if (k == "open" && (error == EACCES || error == EPERM) && owner.entry == folder_entry) return true;
   return false;
 }
 
