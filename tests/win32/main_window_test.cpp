@@ -141,6 +141,22 @@ TEST_F(MainWindow, MenuTabOrderAndFirstFocus) {
   ::SetForegroundWindow(window.hwnd());
   ::SendMessageW(window.hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(::GetFocus(), window.edtInputVZ->hwnd());
+
+  // Enter presses "Los" when it has the focus, and nothing elsewhere; Escape does nothing.
+  auto key = [](HWND to, WPARAM code) {
+    MSG message{to, WM_KEYDOWN, code, 1, 0, {}};
+    win32::dispatch_message(message);
+    testing::drain_messages();
+  };
+  key(window.edtInputVZ->hwnd(), VK_RETURN);
+  key(window.edtInputVZ->hwnd(), VK_ESCAPE);
+  EXPECT_EQ(win32::window_text(window.Memo1), L"");
+  ::SetFocus(window.Button2);
+  key(window.Button2, VK_ESCAPE);
+  EXPECT_EQ(win32::window_text(window.Memo1), L"");
+  key(window.Button2, VK_RETURN);
+  EXPECT_EQ(win32::window_text(window.Memo1), L"Bitte gib das Verzeichnis der CHK-Dateien an !!!\r\n");
+  EXPECT_TRUE(::IsWindow(window.hwnd()));
   const HWND expected[] = {window.edtOutputVZ->hwnd(), window.Button2, window.RadioGroup1Items[0], window.Memo1,
                            window.edtInputVZ->hwnd()};
   HWND at = window.edtInputVZ->hwnd();
@@ -177,6 +193,42 @@ std::string simple_status_text(HWND bar) {
     if (text[0] != 0) return win32::to_utf8(text);
   }
   return {};
+}
+
+// What the screen shows at a point of a window.
+COLORREF pixel_at(HWND window, int x, int y) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(window);
+  const COLORREF colour = ::GetPixel(dc, x, y);
+  ::ReleaseDC(window, dc);
+  return colour;
+}
+
+TEST_F(MainWindow, TheBarsAreFilledInTheColoursOfTheirLevel) {
+  win32::level_bar& bar = *window.AdvProgressBar1;
+  struct level {
+    int position;
+    const wchar_t* text;
+    COLORREF top;  // the fill's colour at its top
+  } levels[] = {
+      {30, L"30%", RGB(0x00, 0xFF, 0x00)},
+      {75, L"75%", RGB(0xFF, 0xFF, 0x00)},
+      {95, L"95%", RGB(0xFF, 0xA9, 0x53)},
+      {100, L"100%", RGB(0xFF, 0x00, 0x00)},
+  };
+  bar.set_max(100);
+  for (const level& l : levels) {
+    bar.set_position(l.position);
+    EXPECT_EQ(bar.text(), l.text);
+    EXPECT_EQ(pixel_at(bar.hwnd(), 5, 1), l.top) << l.position;                        // filled
+    EXPECT_EQ(pixel_at(bar.hwnd(), 470 * l.position / 100 - 3, 1), l.top) << l.position;  // to its share
+    if (l.position < 100) EXPECT_EQ(pixel_at(bar.hwnd(), 468, 2), RGB(0xFF, 0xFF, 0xFF));  // the rest white
+    EXPECT_EQ(pixel_at(bar.hwnd(), 0, 0), ::GetSysColor(COLOR_BTNFACE));  // a rounded corner
+    EXPECT_EQ(pixel_at(bar.hwnd(), 236, 0), RGB(0x80, 0x80, 0x80));       // the border
+  }
+  bar.set_position(0);
+  EXPECT_EQ(pixel_at(bar.hwnd(), 5, 2), RGB(0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(bar.text(), L"0%");
 }
 
 std::wstring crlf_lines(const std::vector<std::string>& lines) {
