@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "info_window.hpp"
 #include "product.hpp"
 #include "resource_ids.hpp"
