@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "hex.hpp"
 #include "nibble_pattern.hpp"
+#include "pattern_finder.hpp"
 
 namespace rekuper {
 
@@ -17,12 +19,36 @@ namespace {
 
 constexpr std::int64_t block_digits = 2 * static_cast<std::int64_t>(block_size);
 
-// One pattern of the list, searched at both digit alignments.
+// One pattern of the list: its first occurrence in the file, in hex digits.
+// The finder looks for it at both digit alignments, as the variants 2i
+// (even) and 2i + 1 (odd).
 struct searched_pattern {
   std::size_t digits = 0;
-  nibble_pattern even;
-  nibble_pattern odd;
-  std::optional<std::int64_t> first_digit;  // first occurrence in the file, in hex digits
+  bool can_match = false;
+  std::optional<std::int64_t> first_digit;
+};
+
+// Reads go to a page-aligned place in the buffer: the kernel copies into an
+// aligned target several times faster. The bytes carried over from the
+// chunk before stand right in front of it.
+constexpr std::size_t read_alignment = 4096;
+
+class chunk_buffer {
+ public:
+  chunk_buffer(std::size_t carry, std::size_t chunk_size)
+      : front_(round_up(carry)), bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(front_ + chunk_size + read_alignment)) {
+    const auto address = reinterpret_cast<std::uintptr_t>(bytes_.get());
+    shift_ = static_cast<std::size_t>((read_alignment - address % read_alignment) % read_alignment);
+  }
+  // Where the next chunk is read to; the carried bytes end here.
+  std::uint8_t* chunk() { return bytes_.get() + shift_ + front_; }
+
+  static std::size_t round_up(std::size_t bytes) { return (bytes + read_alignment - 1) / read_alignment * read_alignment; }
+
+ private:
+  std::size_t front_;
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t shift_ = 0;
 };
 
 // The earliest block that wholly holds an occurrence of `digits` digits at
@@ -91,13 +117,20 @@ scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, patte
   const auto step = static_cast<std::int64_t>(block_size - 1 - longest);
 
   std::vector<searched_pattern> patterns;
+  std::vector<nibble_pattern> variants;
   patterns.reserve(list.size());
+  variants.reserve(2 * list.size());
   std::size_t widest = 1;  // bytes the widest occurrence covers
   for (auto text : list) {
-    patterns.push_back({text.size(), nibble_pattern(text, 0), nibble_pattern(text, 1), std::nullopt});
-    if (patterns.back().odd.can_match()) widest = std::max(widest, patterns.back().odd.byte_count());
+    variants.emplace_back(text, 0);
+    variants.emplace_back(text, 1);
+    const nibble_pattern& odd = variants.back();
+    patterns.push_back({text.size(), odd.can_match(), std::nullopt});
+    if (odd.can_match()) widest = std::max(widest, odd.byte_count());
   }
   const std::size_t carry = widest - 1;  // bytes kept so that no occurrence is cut at a chunk border
+  pattern_finder finder(variants);
+  std::vector<std::optional<std::size_t>> found(variants.size());
 
   progress_bar& bar = view.scan_bar();
   const io_result size = CurrentChkFile.size();
@@ -109,30 +142,38 @@ scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, patte
 
   if (const io_result rewound = CurrentChkFile.seek(0); !rewound.ok()) return {-1, rewound.error};
 
-  std::vector<std::uint8_t> buffer(carry + chunk_size);
-  std::size_t kept = 0;          // carried bytes at the front of buffer
-  std::int64_t region_start = 0;  // file offset of buffer[0]
+  // A file smaller than a chunk needs no more room than itself.
+  if (size.ok() && size.value >= 0 && static_cast<std::uint64_t>(size.value) < chunk_size)
+    chunk_size = std::min(chunk_size, chunk_buffer::round_up(static_cast<std::size_t>(size.value) + 1));
+  chunk_buffer buffer(carry, chunk_size);
+  std::uint8_t* const chunk = buffer.chunk();
+  std::size_t kept = 0;          // carried bytes right in front of chunk
+  std::int64_t region_start = 0;  // file offset of chunk - kept
   int best = -1;
   std::int64_t best_block = std::numeric_limits<std::int64_t>::max();
 
   for (;;) {
     const std::int64_t chunk_start = region_start + static_cast<std::int64_t>(kept);
-    const io_result got = CurrentChkFile.read(std::span(buffer).subspan(kept, chunk_size));
+    const io_result got = CurrentChkFile.read(std::span(chunk, chunk_size));
     if (!got.ok()) return walk_on_after_failed_read(CurrentChkFile, view, list, step, chunk_start, best, best_block);
     const std::size_t filled = kept + static_cast<std::size_t>(got.value);
-    const std::span<const std::uint8_t> region(buffer.data(), filled);
+    const std::span<const std::uint8_t> region(chunk - kept, filled);
 
+    std::fill(found.begin(), found.end(), std::nullopt);
+    finder.find_first(region, found);
     for (std::size_t i = 0; i < patterns.size(); ++i) {
       searched_pattern& p = patterns[i];
       if (p.first_digit) continue;
       std::optional<std::int64_t> digit;
-      if (auto at = p.even.find_first(region)) digit = 2 * (region_start + static_cast<std::int64_t>(*at));
-      if (auto at = p.odd.find_first(region)) {
+      if (auto at = found[2 * i]) digit = 2 * (region_start + static_cast<std::int64_t>(*at));
+      if (auto at = found[2 * i + 1]) {
         const std::int64_t odd_digit = 2 * (region_start + static_cast<std::int64_t>(*at)) + 1;
         if (!digit || odd_digit < *digit) digit = odd_digit;
       }
       if (!digit) continue;
       p.first_digit = digit;
+      finder.drop(2 * i);
+      finder.drop(2 * i + 1);
       const std::int64_t block = earliest_block(*digit, p.digits, step);
       if (block < best_block || (block == best_block && static_cast<int>(i) < best)) {
         best_block = block;
@@ -151,15 +192,14 @@ scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, patte
       bool can_change = false;
       for (std::size_t i = 0; i < patterns.size() && !can_change; ++i) {
         const searched_pattern& p = patterns[i];
-        if (p.first_digit || !p.even.can_match()) continue;
+        if (p.first_digit || !p.can_match) continue;
         const std::int64_t block = earliest_block(2 * next_region, p.digits, step);
         can_change = block < best_block || (block == best_block && static_cast<int>(i) < best);
       }
       if (!can_change) return {best, 0};
     }
 
-    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(filled - next_kept),
-              buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.begin());
+    std::copy(region.end() - static_cast<std::ptrdiff_t>(next_kept), region.end(), chunk - next_kept);
     kept = next_kept;
     region_start = next_region;
     bar.set_position(next_block_start(scanned, step));

@@ -25,11 +25,17 @@ class nibble_pattern {
   // Bytes an occurrence covers.
   std::size_t byte_count() const { return values_.size(); }
 
+  // The byte values and the masks of the half bytes that take part.
+  std::span<const std::uint8_t> values() const { return values_; }
+  std::span<const std::uint8_t> masks() const { return masks_; }
+
   // Offset in bytes of the first occurrence that lies wholly in data.
   std::optional<std::size_t> find_first(std::span<const std::uint8_t> data) const;
 
- private:
+  // True when an occurrence starts at `at`; byte_count() bytes must be readable there.
   bool matches_at(const std::uint8_t* at) const;
+
+ private:
 
   std::vector<std::uint8_t> values_;
   std::vector<std::uint8_t> masks_;

@@ -1,0 +1,38 @@
+// Runs one container check's deep scan over a file and prints the index
+// found: the engine's scan as a whole process, without the run around it.
+//
+//   rekuper_scan_file FILE [CHECK [CHUNK]]   (CHECK: office, riff, ...; default office)
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "deep_scan.hpp"
+#include "fd_file.hpp"
+#include "recording_view.hpp"
+#include "signatures.hpp"
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: %s FILE [CHECK [CHUNK]]\n", argv[0]);
+    return 2;
+  }
+  const std::string_view wanted = argc >= 3 ? argv[2] : "office";
+  const std::size_t chunk = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : rekuper::default_chunk_size;
+  const rekuper::container_check* check = nullptr;
+  for (const rekuper::container_check* c : rekuper::container_checks())
+    if (c->name == wanted) check = c;
+  if (check == nullptr) {
+    std::fprintf(stderr, "no check named %.*s\n", static_cast<int>(wanted.size()), wanted.data());
+    return 2;
+  }
+  rekuper::bench::fd_file file(argv[1]);
+  if (!file.is_open()) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  rekuper::testing::recording_view view;
+  const rekuper::scan_result found = rekuper::ScanFileForPatterns(file, view, check->patterns, chunk);
+  std::printf("%d\n", found.index);
+  return found.error != 0 ? 1 : 0;
+}

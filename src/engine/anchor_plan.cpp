@@ -1,0 +1,239 @@
+#include "anchor_plan.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+namespace rekuper {
+
+namespace {
+
+// Roughly how often a byte is met in ordinary files, relative to a byte
+// picked at random: zero bytes everywhere, 0xFF in padding, white space and
+// lower-case letters and digits in text. Every other byte counts 1.
+struct common_byte {
+  std::uint8_t value;
+  double frequency;
+};
+
+const std::vector<common_byte>& common_bytes() {
+  static const std::vector<common_byte> table = [] {
+    std::vector<common_byte> out{{0x00, 64}, {0xFF, 16}, {' ', 8}, {'\n', 8}, {'\r', 8}, {'\t', 8}};
+    for (int c = 'a'; c <= 'z'; ++c) out.push_back({static_cast<std::uint8_t>(c), 4});
+    for (int c = '0'; c <= '9'; ++c) out.push_back({static_cast<std::uint8_t>(c), 4});
+    return out;
+  }();
+  return table;
+}
+
+// The halves that an anchor, or a bucket of anchors, admits at each byte of
+// the pair: bit h of low[j] for the low half h of byte j, and so on.
+struct admitted {
+  std::uint16_t low[2] = {0, 0};
+  std::uint16_t high[2] = {0, 0};
+
+  void add(std::uint8_t value0, std::uint8_t mask0, std::uint8_t value1, std::uint8_t mask1) {
+    const std::uint8_t values[2] = {value0, value1};
+    const std::uint8_t masks[2] = {mask0, mask1};
+    for (int j = 0; j < 2; ++j)
+      for (unsigned h = 0; h < 16; ++h) {
+        if ((h & masks[j] & 0x0Fu) == (values[j] & masks[j] & 0x0Fu)) low[j] |= static_cast<std::uint16_t>(1u << h);
+        if ((h & (masks[j] >> 4)) == ((values[j] >> 4) & (masks[j] >> 4)))
+          high[j] |= static_cast<std::uint16_t>(1u << h);
+      }
+  }
+  void add(const admitted& other) {
+    for (int j = 0; j < 2; ++j) {
+      low[j] |= other.low[j];
+      high[j] |= other.high[j];
+    }
+  }
+  // How often a pair that these halves admit is met: the expected number of
+  // false candidates, relative.
+  double weight() const {
+    double product = 1;
+    for (int j = 0; j < 2; ++j) {
+      double sum = std::popcount(low[j]) * std::popcount(high[j]);
+      for (const common_byte& b : common_bytes())
+        if ((low[j] >> (b.value & 15) & 1) && (high[j] >> (b.value >> 4) & 1)) sum += b.frequency - 1;
+      product *= sum;
+    }
+    return product;
+  }
+};
+
+// Sorts items into at most `count` clusters: while there are more, joins
+// the two whose union admits the fewest further pairs. Returns each item's
+// cluster.
+std::vector<int> cluster(const std::vector<admitted>& items, std::size_t count) {
+  std::vector<std::vector<std::size_t>> clusters;
+  std::vector<admitted> joined;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    clusters.push_back({i});
+    joined.push_back(items[i]);
+  }
+  while (clusters.size() > count) {
+    std::size_t join_a = 0;
+    std::size_t join_b = 1;
+    double least = std::numeric_limits<double>::max();
+    for (std::size_t a = 0; a < clusters.size(); ++a)
+      for (std::size_t b = a + 1; b < clusters.size(); ++b) {
+        admitted both = joined[a];
+        both.add(joined[b]);
+        const double added = both.weight() - joined[a].weight() - joined[b].weight();
+        if (added < least) {
+          least = added;
+          join_a = a;
+          join_b = b;
+        }
+      }
+    clusters[join_a].insert(clusters[join_a].end(), clusters[join_b].begin(), clusters[join_b].end());
+    joined[join_a].add(joined[join_b]);
+    clusters.erase(clusters.begin() + static_cast<std::ptrdiff_t>(join_b));
+    joined.erase(joined.begin() + static_cast<std::ptrdiff_t>(join_b));
+  }
+  std::vector<int> out(items.size(), 0);
+  for (std::size_t c = 0; c < clusters.size(); ++c)
+    for (std::size_t i : clusters[c]) out[i] = static_cast<int>(c);
+  return out;
+}
+
+}  // namespace
+
+anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
+  anchor_plan plan;
+  plan.matchable.assign(patterns.size(), false);
+  plan.groups_of.resize(patterns.size());
+  // Patterns of one byte are looked for on their own; with one of two bytes
+  // among the rest, every position is tested, else only the even ones.
+  std::vector<std::size_t> anchored;
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    if (!patterns[i].can_match()) continue;
+    plan.matchable[i] = true;
+    if (patterns[i].byte_count() < 2) plan.single_bytes.push_back(i);
+    else anchored.push_back(i);
+  }
+  plan.stride = 2;
+  for (std::size_t i : anchored)
+    if (patterns[i].byte_count() < 3) plan.stride = 1;
+  const std::size_t pairs_per_anchor = static_cast<std::size_t>(plan.stride);  // neighbouring pairs each pattern gets
+
+  auto pair_at = [&](std::size_t i, std::size_t k) {
+    const auto values = patterns[i].values();
+    const auto masks = patterns[i].masks();
+    return anchor_pair{values[k], masks[k], values[k + 1], masks[k + 1]};
+  };
+  auto pair_weight = [](const anchor_pair& a) {
+    admitted halves;
+    halves.add(a.value0, a.mask0, a.value1, a.mask1);
+    return halves.weight();
+  };
+
+  // Every pattern's candidate places: `pairs_per_anchor` neighbouring pairs
+  // starting at k, the rarest and those not much more common.
+  struct candidate {
+    std::size_t offset;
+    std::vector<anchor_pair> pairs;
+    double weight;
+  };
+  std::vector<std::vector<candidate>> options(patterns.size());
+  for (std::size_t i : anchored) {
+    std::vector<candidate> all;
+    const std::size_t pairs = patterns[i].byte_count() - 1;
+    for (std::size_t k = 0; k + pairs_per_anchor <= pairs; ++k) {
+      candidate c{k, {}, 0};
+      for (std::size_t j = 0; j < pairs_per_anchor; ++j) {
+        c.pairs.push_back(pair_at(i, k + j));
+        c.weight += pair_weight(c.pairs.back());
+      }
+      all.push_back(std::move(c));
+    }
+    double best = std::numeric_limits<double>::max();
+    for (const candidate& c : all) best = std::min(best, c.weight);
+    for (candidate& c : all)
+      if (c.weight <= 8 * best) options[i].push_back(std::move(c));
+  }
+
+  // Greedy sharing: take the place whose pairs most of the open patterns
+  // have among their candidates, then the rarer one, then the first met.
+  std::vector<std::size_t> open = anchored;
+  auto offers = [&](std::size_t i, const std::vector<anchor_pair>& pairs) {
+    return std::find_if(options[i].begin(), options[i].end(),
+                        [&](const candidate& c) { return c.pairs == pairs; });
+  };
+  while (!open.empty()) {
+    const candidate* chosen = nullptr;
+    std::size_t chosen_cover = 0;
+    for (std::size_t i : open)
+      for (const candidate& c : options[i]) {
+        std::size_t cover = 0;
+        for (std::size_t j : open) cover += offers(j, c.pairs) != options[j].end() ? 1 : 0;
+        if (chosen == nullptr || cover > chosen_cover || (cover == chosen_cover && c.weight < chosen->weight)) {
+          chosen = &c;
+          chosen_cover = cover;
+        }
+      }
+    const std::vector<anchor_pair> pairs = chosen->pairs;
+    std::vector<std::size_t> still_open;
+    for (std::size_t j : open) {
+      const auto it = offers(j, pairs);
+      if (it == options[j].end()) {
+        still_open.push_back(j);
+        continue;
+      }
+      for (std::size_t n = 0; n < pairs.size(); ++n) {
+        auto g = std::find_if(plan.groups.begin(), plan.groups.end(), [&](const anchor_group& x) { return x.pair == pairs[n]; });
+        if (g == plan.groups.end()) g = plan.groups.insert(plan.groups.end(), anchor_group{pairs[n], 0, {}});
+        g->members.push_back({j, it->offset + n});
+        plan.groups_of[j].push_back(static_cast<std::size_t>(g - plan.groups.begin()));
+      }
+    }
+    open = std::move(still_open);
+  }
+
+  // Buckets: eight of them, and for the even positions four coarse ones
+  // over those.
+  std::vector<admitted> halves(plan.groups.size());
+  for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+    const anchor_pair& a = plan.groups[g].pair;
+    halves[g].add(a.value0, a.mask0, a.value1, a.mask1);
+  }
+  const std::vector<int> buckets = cluster(halves, 8);
+  std::vector<admitted> bucket_halves(8);
+  for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+    plan.groups[g].bucket = buckets[g];
+    bucket_halves[static_cast<std::size_t>(buckets[g])].add(halves[g]);
+  }
+  const std::vector<int> coarse = cluster(bucket_halves, 4);
+  for (std::size_t b = 0; b < 8; ++b) plan.coarse[b] = static_cast<std::uint8_t>(coarse[b]);
+  for (std::size_t g = 0; g < plan.groups.size(); ++g)
+    plan.in_bucket[static_cast<std::size_t>(plan.groups[g].bucket)].push_back(g);
+  plan.all_anchors = anchor_set(plan.coarse);
+  for (const anchor_group& g : plan.groups) {
+    const anchor_pair& a = g.pair;
+    plan.all_anchors.add(g.bucket, a.value0, a.mask0, a.value1, a.mask1);
+  }
+  return plan;
+}
+
+std::shared_ptr<const anchor_plan> cached_plan(std::span<const nibble_pattern> patterns) {
+  // The key: every pattern's bytes and masks, in order.
+  std::vector<std::uint8_t> key;
+  for (const nibble_pattern& p : patterns) {
+    key.push_back(p.can_match() ? 1 : 0);
+    for (int shift = 0; shift < 32; shift += 8) key.push_back(static_cast<std::uint8_t>(p.byte_count() >> shift));
+    key.insert(key.end(), p.values().begin(), p.values().end());
+    key.insert(key.end(), p.masks().begin(), p.masks().end());
+  }
+  // A few lists are scanned for again and again; one thread uses its own.
+  constexpr std::size_t kept = 16;
+  thread_local std::vector<std::pair<std::vector<std::uint8_t>, std::shared_ptr<const anchor_plan>>> cache;
+  for (const auto& [k, plan] : cache)
+    if (k == key) return plan;
+  auto plan = std::make_shared<const anchor_plan>(plan_anchors(patterns));
+  if (cache.size() == kept) cache.erase(cache.begin());
+  cache.emplace_back(std::move(key), plan);
+  return plan;
+}
+
+}  // namespace rekuper

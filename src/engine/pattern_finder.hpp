@@ -1,0 +1,53 @@
+#pragma once
+// The first occurrence of each of several nibble patterns in a buffer, found
+// in one pass: the places where an anchor of anchor_plan stands are found by
+// anchor_search, and each is then checked against the patterns of that
+// anchor. One-byte patterns are looked for on their own.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "anchor_plan.hpp"
+#include "anchor_search.hpp"
+#include "nibble_pattern.hpp"
+
+namespace rekuper {
+
+class pattern_finder {
+ public:
+  // patterns must outlive the finder. Patterns that cannot match are never
+  // looked for.
+  explicit pattern_finder(std::span<const nibble_pattern> patterns,
+                          anchor_kernel kernel = best_anchor_kernel());
+
+  // Stops looking for pattern `index`.
+  void drop(std::size_t index);
+
+  // True while some pattern is still looked for.
+  bool searching() const;
+
+  // For every pattern still looked for: the offset of its first occurrence
+  // that lies wholly in data, or nothing; other entries are left alone.
+  // first.size() must equal the number of patterns.
+  void find_first(std::span<const std::uint8_t> data, std::span<std::optional<std::size_t>> first) const;
+
+  // The number of different anchors, and the stride of the positions
+  // tested (for tests and benchmarks).
+  std::size_t anchor_count() const { return plan_->groups.size(); }
+  int stride() const { return plan_->stride; }
+
+ private:
+  // The anchors of the groups that still have members looked for.
+  anchor_set anchors_of(const std::vector<std::size_t>& live) const;
+
+  std::shared_ptr<const anchor_plan> plan_;
+  std::span<const nibble_pattern> patterns_;
+  anchor_kernel kernel_;
+  std::vector<bool> wanted_;
+};
+
+}  // namespace rekuper
