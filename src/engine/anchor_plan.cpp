@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <map>
 
 namespace rekuper {
 
@@ -68,29 +69,45 @@ struct admitted {
 std::vector<int> cluster(const std::vector<admitted>& items, std::size_t count) {
   std::vector<std::vector<std::size_t>> clusters;
   std::vector<admitted> joined;
+  std::vector<double> weight;
   for (std::size_t i = 0; i < items.size(); ++i) {
     clusters.push_back({i});
     joined.push_back(items[i]);
+    weight.push_back(items[i].weight());
   }
+  // added[a][b], a < b: what joining a and b would add.
+  auto cost = [&](std::size_t a, std::size_t b) {
+    admitted both = joined[a];
+    both.add(joined[b]);
+    return both.weight() - weight[a] - weight[b];
+  };
+  std::vector<std::vector<double>> added(clusters.size(), std::vector<double>(clusters.size(), 0));
+  for (std::size_t a = 0; a < clusters.size(); ++a)
+    for (std::size_t b = a + 1; b < clusters.size(); ++b) added[a][b] = cost(a, b);
   while (clusters.size() > count) {
     std::size_t join_a = 0;
     std::size_t join_b = 1;
-    double least = std::numeric_limits<double>::max();
     for (std::size_t a = 0; a < clusters.size(); ++a)
-      for (std::size_t b = a + 1; b < clusters.size(); ++b) {
-        admitted both = joined[a];
-        both.add(joined[b]);
-        const double added = both.weight() - joined[a].weight() - joined[b].weight();
-        if (added < least) {
-          least = added;
+      for (std::size_t b = a + 1; b < clusters.size(); ++b)
+        if (added[a][b] < added[join_a][join_b]) {
           join_a = a;
           join_b = b;
         }
-      }
     clusters[join_a].insert(clusters[join_a].end(), clusters[join_b].begin(), clusters[join_b].end());
     joined[join_a].add(joined[join_b]);
-    clusters.erase(clusters.begin() + static_cast<std::ptrdiff_t>(join_b));
-    joined.erase(joined.begin() + static_cast<std::ptrdiff_t>(join_b));
+    weight[join_a] = joined[join_a].weight();
+    const auto gone = static_cast<std::ptrdiff_t>(join_b);
+    clusters.erase(clusters.begin() + gone);
+    joined.erase(joined.begin() + gone);
+    weight.erase(weight.begin() + gone);
+    added.erase(added.begin() + gone);
+    for (auto& row : added) row.erase(row.begin() + gone);
+    for (std::size_t other = 0; other < clusters.size(); ++other)
+      if (other != join_a) {
+        const std::size_t a = std::min(other, join_a);
+        const std::size_t b = std::max(other, join_a);
+        added[a][b] = cost(a, b);
+      }
   }
   std::vector<int> out(items.size(), 0);
   for (std::size_t c = 0; c < clusters.size(); ++c)
@@ -156,39 +173,43 @@ anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
 
   // Greedy sharing: take the place whose pairs most of the open patterns
   // have among their candidates, then the rarer one, then the first met.
-  std::vector<std::size_t> open = anchored;
-  auto offers = [&](std::size_t i, const std::vector<anchor_pair>& pairs) {
-    return std::find_if(options[i].begin(), options[i].end(),
-                        [&](const candidate& c) { return c.pairs == pairs; });
+  struct offer {
+    double weight;
+    std::vector<std::pair<std::size_t, std::size_t>> takers;  // pattern and the offset of the place in it
   };
-  while (!open.empty()) {
-    const candidate* chosen = nullptr;
+  std::map<std::vector<anchor_pair>, offer> offers;
+  for (std::size_t i : anchored)
+    for (const candidate& c : options[i]) {
+      offer& o = offers.try_emplace(c.pairs, offer{c.weight, {}}).first->second;
+      if (o.takers.empty() || o.takers.back().first != i) o.takers.emplace_back(i, c.offset);
+    }
+  std::vector<bool> open(patterns.size(), false);
+  std::size_t still_open = anchored.size();
+  for (std::size_t i : anchored) open[i] = true;
+  while (still_open > 0) {
+    const std::pair<const std::vector<anchor_pair>, offer>* chosen = nullptr;
     std::size_t chosen_cover = 0;
-    for (std::size_t i : open)
-      for (const candidate& c : options[i]) {
-        std::size_t cover = 0;
-        for (std::size_t j : open) cover += offers(j, c.pairs) != options[j].end() ? 1 : 0;
-        if (chosen == nullptr || cover > chosen_cover || (cover == chosen_cover && c.weight < chosen->weight)) {
-          chosen = &c;
-          chosen_cover = cover;
-        }
+    for (const auto& entry : offers) {
+      std::size_t cover = 0;
+      for (const auto& taker : entry.second.takers) cover += open[taker.first] ? 1 : 0;
+      if (cover > chosen_cover || (cover == chosen_cover && cover > 0 && entry.second.weight < chosen->second.weight)) {
+        chosen = &entry;
+        chosen_cover = cover;
       }
-    const std::vector<anchor_pair> pairs = chosen->pairs;
-    std::vector<std::size_t> still_open;
-    for (std::size_t j : open) {
-      const auto it = offers(j, pairs);
-      if (it == options[j].end()) {
-        still_open.push_back(j);
-        continue;
-      }
+    }
+    const std::vector<anchor_pair>& pairs = chosen->first;
+    for (const auto& [j, offset] : chosen->second.takers) {
+      if (!open[j]) continue;
+      open[j] = false;
+      --still_open;
       for (std::size_t n = 0; n < pairs.size(); ++n) {
-        auto g = std::find_if(plan.groups.begin(), plan.groups.end(), [&](const anchor_group& x) { return x.pair == pairs[n]; });
+        auto g = std::find_if(plan.groups.begin(), plan.groups.end(),
+                              [&](const anchor_group& x) { return x.pair == pairs[n]; });
         if (g == plan.groups.end()) g = plan.groups.insert(plan.groups.end(), anchor_group{pairs[n], 0, {}});
-        g->members.push_back({j, it->offset + n});
+        g->members.push_back({j, offset + n});
         plan.groups_of[j].push_back(static_cast<std::size_t>(g - plan.groups.begin()));
       }
     }
-    open = std::move(still_open);
   }
 
   // Buckets: eight of them, and for the even positions four coarse ones
@@ -212,6 +233,14 @@ anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
   for (const anchor_group& g : plan.groups) {
     const anchor_pair& a = g.pair;
     plan.all_anchors.add(g.bucket, a.value0, a.mask0, a.value1, a.mask1);
+    for (unsigned first = 0; first < 256; ++first) {
+      if ((first & a.mask0) != a.value0) continue;
+      for (unsigned second = 0; second < 256; ++second)
+        if ((second & a.mask1) == a.value1) {
+          const unsigned key = first | second << 8;
+          plan.pairs[key >> 6] |= std::uint64_t{1} << (key & 63);
+        }
+    }
   }
   return plan;
 }

@@ -8,6 +8,7 @@
 // one of its two pairs. One-byte patterns get no anchor.
 
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,7 @@ namespace rekuper {
 
 struct anchor_pair {
   std::uint8_t value0, mask0, value1, mask1;
-  friend bool operator==(const anchor_pair&, const anchor_pair&) = default;
+  friend auto operator<=>(const anchor_pair&, const anchor_pair&) = default;
 };
 
 struct anchor_member {
@@ -45,6 +46,13 @@ struct anchor_plan {
   std::vector<std::size_t> single_bytes;              // patterns of one byte
   std::vector<bool> matchable;                        // per pattern
   anchor_set all_anchors;
+  // Every byte pair that some anchor stands for, as bit (first | second << 8):
+  // what a bucket admits beyond its anchors is turned away with one look.
+  std::vector<std::uint64_t> pairs = std::vector<std::uint64_t>(65536 / 64, 0);
+  bool has_pair(const std::uint8_t* at) const {
+    const unsigned key = at[0] | static_cast<unsigned>(at[1]) << 8;
+    return (pairs[key >> 6] >> (key & 63) & 1) != 0;
+  }
 };
 
 anchor_plan plan_anchors(std::span<const nibble_pattern> patterns);

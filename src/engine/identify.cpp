@@ -1,17 +1,14 @@
 #include "identify.hpp"
 
+#include "head_matcher.hpp"
+
 namespace rekuper {
 
 bool occurs_in(std::string_view text, std::string_view pattern) {
   return !pattern.empty() && text.find(pattern) != std::string_view::npos;
 }
 
-const head_rule* first_matching_rule(std::string_view head) {
-  for (const head_rule& rule : head_rules())
-    for (std::string_view pattern : rule.patterns)
-      if (occurs_in(head, pattern)) return &rule;
-  return nullptr;
-}
+const head_rule* first_matching_rule(std::string_view head) { return first_rule_in(head); }
 
 identification run_container_check(const container_check& check, open_file& CurrentChkFile, run_view& view,
                                    std::size_t chunk_size) {

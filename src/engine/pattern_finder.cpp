@@ -5,6 +5,12 @@
 
 namespace rekuper {
 
+namespace {
+
+constexpr std::size_t rebuild_room = 4096;
+
+}  // namespace
+
 pattern_finder::pattern_finder(std::span<const nibble_pattern> patterns, anchor_kernel kernel)
     : plan_(cached_plan(patterns)), patterns_(patterns), kernel_(kernel), wanted_(plan_->matchable) {}
 
@@ -58,6 +64,7 @@ void pattern_finder::find_first(std::span<const std::uint8_t> data,
     from = hits.next;
     for (std::uint64_t bits = hits.bits; bits != 0; bits &= bits - 1) {
       const std::size_t p = hits.base + static_cast<std::size_t>(std::countr_zero(bits));
+      if (!plan_->has_pair(data.data() + p)) continue;
       unsigned buckets = set.buckets_at(data.data() + p);
       found_here.clear();
       for (; buckets != 0; buckets &= buckets - 1)
@@ -75,14 +82,17 @@ void pattern_finder::find_first(std::span<const std::uint8_t> data,
           }
         }
       if (found_here.empty()) continue;
+      bool group_done = false;
       for (std::size_t i : found_here) {
         if (!wanted[i]) continue;
         wanted[i] = false;
-        for (std::size_t g : plan_->groups_of[i]) --live[g];
+        for (std::size_t g : plan_->groups_of[i]) group_done |= --live[g] == 0;
       }
-      // Fewer anchors from here on: search again right after p.
+      if (std::none_of(wanted.begin(), wanted.end(), [](bool w) { return w; })) return;
+      // An anchor without patterns only costs checks that fail; where much
+      // is left to search, search on without it.
+      if (!group_done || size - p < rebuild_room) continue;
       set = anchors_of(live);
-      if (set.empty()) return;
       from = p + 1;
       break;
     }
