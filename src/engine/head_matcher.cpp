@@ -21,6 +21,7 @@ struct rule_patterns {
     for (const head_rule& rule : head_rules())
       for (std::string_view pattern : rule.patterns)
         for (int alignment : {0, 1}) {
+          if (pattern.empty()) continue;  // unused places of the rule
           variants.emplace_back(pattern, alignment);
           rule_of.push_back(&rule);
         }

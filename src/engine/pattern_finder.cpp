@@ -12,14 +12,22 @@ constexpr std::size_t rebuild_room = 4096;
 }  // namespace
 
 pattern_finder::pattern_finder(std::span<const nibble_pattern> patterns, anchor_kernel kernel)
-    : plan_(cached_plan(patterns)), patterns_(patterns), kernel_(kernel), wanted_(plan_->matchable) {}
+    : plan_(cached_plan(patterns)),
+      patterns_(patterns),
+      kernel_(kernel),
+      wanted_(plan_->matchable.begin(), plan_->matchable.end()) {
+  for (const anchor_group& group : plan_->groups) all_live_.push_back(group.members.size());
+}
 
 void pattern_finder::drop(std::size_t index) {
-  if (index < wanted_.size()) wanted_[index] = false;
+  if (index < wanted_.size() && wanted_[index] != 0) {
+    wanted_[index] = 0;
+    dropped_ = true;
+  }
 }
 
 bool pattern_finder::searching() const {
-  return std::find(wanted_.begin(), wanted_.end(), true) != wanted_.end();
+  return std::find(wanted_.begin(), wanted_.end(), 1) != wanted_.end();
 }
 
 anchor_set pattern_finder::anchors_of(const std::vector<std::size_t>& live) const {
@@ -35,27 +43,36 @@ anchor_set pattern_finder::anchors_of(const std::vector<std::size_t>& live) cons
 
 void pattern_finder::find_first(std::span<const std::uint8_t> data,
                                 std::span<std::optional<std::size_t>> first) const {
-  std::vector<bool> wanted = wanted_;
+  std::vector<std::uint8_t>& wanted = scratch_.wanted;
+  wanted = wanted_;
+  std::size_t remaining = 0;
   for (std::size_t i = 0; i < wanted.size(); ++i)
-    if (wanted[i]) first[i].reset();
+    if (wanted[i] != 0) {
+      first[i].reset();
+      ++remaining;
+    }
   for (std::size_t i : plan_->single_bytes)
-    if (wanted[i]) {
+    if (wanted[i] != 0) {
       first[i] = patterns_[i].find_first(data);
-      wanted[i] = false;
+      wanted[i] = 0;
+      --remaining;
     }
 
   const std::vector<anchor_group>& groups = plan_->groups;
-  std::vector<std::size_t> live(groups.size(), 0);  // members still looked for, per group
-  bool all_live = true;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    for (const anchor_member& m : groups[g].members) live[g] += wanted[m.pattern] ? 1 : 0;
-    all_live &= live[g] == groups[g].members.size();
-  }
+  std::vector<std::size_t>& live = scratch_.live;  // members still looked for, per group
+  live = all_live_;
+  bool all_live = !dropped_;
+  if (dropped_)
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      live[g] = 0;
+      for (const anchor_member& m : groups[g].members) live[g] += wanted[m.pattern];
+      all_live &= live[g] == all_live_[g];
+    }
+  if (remaining == 0) return;
   anchor_set set = all_live ? plan_->all_anchors : anchors_of(live);
-  if (set.empty()) return;
 
   const std::size_t size = data.size();
-  std::vector<std::size_t> found_here;
+  std::vector<std::size_t>& found_here = scratch_.found_here;
   std::size_t from = 0;
   for (;;) {
     const anchor_hits hits =
@@ -72,7 +89,7 @@ void pattern_finder::find_first(std::span<const std::uint8_t> data,
           const anchor_pair& a = groups[g].pair;
           if (live[g] == 0 || (data[p] & a.mask0) != a.value0 || (data[p + 1] & a.mask1) != a.value1) continue;
           for (const anchor_member& m : groups[g].members) {
-            if (!wanted[m.pattern] || p < m.offset) continue;
+            if (wanted[m.pattern] == 0 || p < m.offset) continue;
             const std::size_t start = p - m.offset;
             const nibble_pattern& pattern = patterns_[m.pattern];
             if (size - start < pattern.byte_count() || !pattern.matches_at(data.data() + start)) continue;
@@ -84,11 +101,12 @@ void pattern_finder::find_first(std::span<const std::uint8_t> data,
       if (found_here.empty()) continue;
       bool group_done = false;
       for (std::size_t i : found_here) {
-        if (!wanted[i]) continue;
-        wanted[i] = false;
+        if (wanted[i] == 0) continue;
+        wanted[i] = 0;
+        --remaining;
         for (std::size_t g : plan_->groups_of[i]) group_done |= --live[g] == 0;
       }
-      if (std::none_of(wanted.begin(), wanted.end(), [](bool w) { return w; })) return;
+      if (remaining == 0) return;
       // An anchor without patterns only costs checks that fail; where much
       // is left to search, search on without it.
       if (!group_done || size - p < rebuild_room) continue;

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Whole-run benchmarks of rekuper-cli, side by side with what it is measured
+against, in one run. Builds its data deterministically on first use:
+
+  office/FILE0000.CHK   1 GiB that starts like a compound document and holds
+                        none of the Office patterns (the whole file is scanned)
+  folder/               10,000 mixed small *.CHK files, about 30 % with
+                        common heads
+  sparse/FILE0000.CHK   5 GiB sparse file with a compound-document head
+
+Every comparison runs its commands in turn, again and again, and reports the
+median wall time of the whole process (page cache hot: every file is read
+once before). Output folders are emptied before each run, outside the time.
+"""
+
+import argparse
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+GIB = 1 << 30
+DATA_VERSION = "1"  # bump when the generator changes
+
+
+def log(text):
+    print(text, flush=True)
+
+
+def run_quiet(argv, **kw):
+    return subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+
+
+def make_data(bin_dir, data):
+    stamp = os.path.join(data, "stamp")
+    if os.path.exists(stamp) and open(stamp).read() == DATA_VERSION:
+        return
+    log(f"building the benchmark data in {data} ...")
+    shutil.rmtree(data, ignore_errors=True)
+    maker = os.path.join(bin_dir, "rekuper_make_bench_data")
+    os.makedirs(os.path.join(data, "office"))
+    subprocess.run([maker, "office", os.path.join(data, "office", "FILE0000.CHK"), str(GIB)], check=True)
+    subprocess.run([maker, "folder", os.path.join(data, "folder"), "10000"], check=True)
+    os.makedirs(os.path.join(data, "sparse"))
+    with open(os.path.join(data, "sparse", "FILE0000.CHK"), "wb") as f:
+        f.write(bytes.fromhex("D0CF11E0A1B11AE1"))
+        f.truncate(5 * GIB)
+    with open(stamp, "w") as f:
+        f.write(DATA_VERSION)
+
+
+def warm(paths):
+    for path in paths:
+        if os.path.isdir(path):
+            for name in os.listdir(path):
+                with open(os.path.join(path, name), "rb") as f:
+                    while f.read(1 << 20):
+                        pass
+        else:
+            run_quiet(["cat", path])
+
+
+def empty_folder(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+
+
+def measure(items, runs):
+    """items: (label, argv, prepare or None). Returns label -> list of seconds."""
+    times = {label: [] for label, _, _ in items}
+    for _ in range(runs):
+        for label, argv, prepare in items:
+            if prepare:
+                prepare()
+            start = time.perf_counter()
+            done = run_quiet(argv)
+            times[label].append(time.perf_counter() - start)
+            if done.returncode not in (0, 1):
+                sys.exit(f"{label}: exit status {done.returncode}")
+    return times
+
+
+def median_ms(values):
+    return statistics.median(values) * 1000
+
+
+def peak_memory_kib(argv):
+    pid = os.posix_spawnp(argv[0], argv, os.environ,
+                          file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
+    start = time.perf_counter()
+    _, status, usage = os.wait4(pid, 0)
+    return usage.ru_maxrss, time.perf_counter() - start, os.waitstatus_to_exitcode(status)
+
+
+def log_of(argv):
+    return subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", required=True, help="the Release build folder")
+    parser.add_argument("--data", required=True, help="where the benchmark data is kept")
+    parser.add_argument("--runs", type=int, default=11, help="runs per command (default 11)")
+    parser.add_argument("--file-runs", type=int, default=3, help="runs of file(1) over the folder (default 3)")
+    parser.add_argument("--literal-mib", type=int, default=16, help="prefix the literal scan reads (default 16)")
+    args = parser.parse_args()
+
+    build = os.path.abspath(args.build)
+    data = os.path.abspath(args.data)
+    bench_bin = os.path.join(build, "bench")
+    cli = os.path.join(build, "src", "cli", "rekuper-cli")
+    make_data(bench_bin, data)
+
+    office_dir = os.path.join(data, "office")
+    office = os.path.join(office_dir, "FILE0000.CHK")
+    folder = os.path.join(data, "folder")
+    sparse_dir = os.path.join(data, "sparse")
+    out = os.path.join(data, "out")
+    out_bare = os.path.join(data, "out-bare")
+    empty_folder(out)
+
+    log(f"machine: {os.cpu_count()} cores, {platform.processor() or platform.machine()}, "
+        f"Linux {platform.release()}; {args.runs} runs per command, medians of whole-process wall time")
+    warm([office, folder])
+
+    # The deep scan of the 1 GiB file.
+    scan_log = log_of([cli, office_dir, out])
+    if "davon identifiziert: 0" not in scan_log:
+        sys.exit("the 1 GiB file was identified: it must hold no Office pattern")
+    times = measure([("cat", ["cat", office], None),
+                     ("rekuper-cli", [cli, office_dir, out], lambda: empty_folder(out))], args.runs)
+    cat_ms = median_ms(times["cat"])
+    cli_ms = median_ms(times["rekuper-cli"])
+    prefix = args.literal_mib << 20
+    literal = measure([("literal", [os.path.join(bench_bin, "rekuper_literal_scan"), office, str(prefix)], None)],
+                      max(3, args.runs // 3))
+    literal_ms = median_ms(literal["literal"]) * (GIB / prefix)
+    log("")
+    log("Deep scan of a 1 GiB file with the Office head and none of its patterns")
+    log(f"  cat FILE > /dev/null          {cat_ms:9.1f} ms")
+    log(f"  rekuper-cli (scans it all)    {cli_ms:9.1f} ms   {cli_ms / cat_ms:5.2f} x cat      (target <= 1.5)")
+    log(f"  literal block scan, scaled    {literal_ms:9.1f} ms   {literal_ms / cli_ms:5.0f} x rekuper-cli (target >= 100)")
+    log(f"    (the literal scan read the first {args.literal_mib} MiB: {median_ms(literal['literal']):.1f} ms, "
+        f"times {GIB // prefix})")
+
+    # The run over the folder, copying into an empty folder.
+    empty_folder(out)
+    run_log = log_of([cli, folder, out])
+    copies = os.path.join(data, "copies.txt")
+    with open(copies, "w") as f:
+        for name in sorted(os.listdir(out)):
+            cut = name.upper().rfind(".CHK") + 4
+            f.write(f"{name[:cut]}\t{name[cut:]}\n")
+    identified = next((line for line in run_log.splitlines() if line.startswith("davon identifiziert")), "?")
+    names = os.path.join(data, "names.txt")
+    with open(names, "w") as f:
+        for name in sorted(os.listdir(folder)):
+            f.write(os.path.join(folder, name) + "\n")
+    times = measure([("rekuper-cli", [cli, folder, out], lambda: empty_folder(out)),
+                     ("bare", [os.path.join(bench_bin, "rekuper_bare_loop"), folder, out_bare, copies],
+                      lambda: empty_folder(out_bare))], args.runs)
+    file_times = measure([("file", ["file", "-b", "--extension", "-f", names], None)], args.file_runs)
+    run_ms = median_ms(times["rekuper-cli"])
+    bare_ms = median_ms(times["bare"])
+    file_ms = median_ms(file_times["file"])
+    log("")
+    log(f"Run over 10,000 small files, copying into an empty folder ({identified}, "
+        f"{sum(1 for _ in open(copies))} copies)")
+    log(f"  rekuper-cli                   {run_ms:9.1f} ms   {run_ms / 10000 * 1000:6.1f} us per file")
+    log(f"  bare open/read-128/close+copy {bare_ms:9.1f} ms   rekuper-cli is {run_ms / bare_ms:5.2f} x this (target <= 1.3)")
+    log(f"  file -b --extension           {file_ms:9.1f} ms   {file_ms / run_ms:5.1f} x rekuper-cli (target >= 10)")
+
+    # Peak memory on a 5 GiB sparse file, scanned to its end.
+    empty_folder(out)
+    peak, seconds, status = peak_memory_kib([cli, sparse_dir, out])
+    log("")
+    log(f"Peak memory of rekuper-cli on a 5 GiB sparse file: {peak / 1024:.1f} MiB (target <= 32), "
+        f"{seconds:.2f} s, exit status {status}")
+
+
+if __name__ == "__main__":
+    main()
