@@ -305,10 +305,16 @@ int posix_file_system::copy_through_temporary(const std::string& source, const s
   if (const os_result done = calls_.fchmod(temporary->fd(), in.status.st_mode & 0777); !done.ok()) return done.error;
   const struct timespec times[2] = {in.status.st_atim, in.status.st_mtim};
   if (const os_result done = calls_.futimens(temporary->fd(), times); !done.ok()) return done.error;
-  os_result flushed;
-  do flushed = calls_.fsync(temporary->fd());
-  while (retry(flushed));
-  if (!flushed.ok()) return flushed.error;
+  // A move's copy is flushed before its source goes. A copy leaves the
+  // source in place, so that nothing is lost if the machine stops before
+  // the copy is on the disk; flushing every copy would cost a run more
+  // than all the rest of its work.
+  if (!replace) {
+    os_result flushed;
+    do flushed = calls_.fsync(temporary->fd());
+    while (retry(flushed));
+    if (!flushed.ok()) return flushed.error;
+  }
   if (const int error = temporary->close(); error != 0) return error;
 
   if (replace) {

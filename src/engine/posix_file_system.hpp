@@ -6,7 +6,7 @@
 // Examination: non-blocking open, only regular files (after symlinks); the
 // file is read up to the size it had when it was opened.
 // Copy: through a hidden temporary file in the output folder, renamed over
-// the target once complete and flushed; keeps permission bits and times.
+// the target once complete; keeps permission bits and times.
 // Move: never replaces; across file systems it copies, flushes and links
 // the copy to the target name before the source is removed.
 

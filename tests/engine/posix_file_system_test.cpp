@@ -227,8 +227,10 @@ TEST(PosixCopy, KeepsBytesModeAndTimesAndReplacesTheTargetWhole) {
   write_file(out + "/A.CHK.jpg", to_bytes("old target"));
   ASSERT_EQ(::link((out + "/A.CHK.jpg").c_str(), (out + "/second_name").c_str()), 0);
 
-  posix_file_system files;
+  failing_os_calls calls;
+  posix_file_system files(calls);
   ASSERT_EQ(files.copy_file(in + "/A.CHK", out + "/A.CHK.jpg"), 0);
+  EXPECT_EQ(calls.count("fsync"), 0) << "the source stays: a copy is not flushed";
   EXPECT_EQ(read_file(out + "/A.CHK.jpg"), content);
   EXPECT_EQ(read_file(out + "/second_name"), to_bytes("old target"));
   EXPECT_EQ(read_file(in + "/A.CHK"), content);
@@ -301,7 +303,6 @@ TEST(PosixCopy, AFailingStepLeavesNoTemporaryAndTheTargetUntouched) {
       {"write", 2, ENOSPC, true},
       {"fchmod", 1, EPERM, false},
       {"futimens", 1, EPERM, false},
-      {"fsync", 1, EIO, false},
       {"close", 1, EIO, false},     // the temporary file is closed first
       {"rename", 1, EACCES, false},
   };
