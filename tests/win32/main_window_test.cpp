@@ -112,6 +112,19 @@ TEST_F(MainWindow, ControlsStandWhereTheWindowWasDesigned) {
   EXPECT_EQ(std::wstring(font.lfFaceName), L"Tahoma");
   EXPECT_EQ(font.lfHeight, -11);
 
+  // The window shows the program's icon (MAINICON, 32 x 32).
+  const auto icon = reinterpret_cast<HICON>(::SendMessageW(window.hwnd(), WM_GETICON, ICON_BIG, 0));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(reinterpret_cast<HICON>(::GetClassLongPtrW(window.hwnd(), GCLP_HICON)), icon);
+  ICONINFO parts{};
+  ASSERT_TRUE(::GetIconInfo(icon, &parts));
+  BITMAP colour{};
+  ::GetObjectW(parts.hbmColor, sizeof colour, &colour);
+  EXPECT_EQ(colour.bmWidth, 32);
+  EXPECT_EQ(colour.bmHeight, 32);
+  ::DeleteObject(parts.hbmColor);
+  ::DeleteObject(parts.hbmMask);
+
   // The bars start empty at 0 %.
   EXPECT_EQ(window.AdvProgressBar1->text(), L"0%");
   EXPECT_EQ(window.AdvProgressBar1->max(), 100);
