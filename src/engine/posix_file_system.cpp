@@ -34,8 +34,8 @@ class descriptor {
   }
   int get() const { return fd_; }
   // Closes now and tells whether that worked (a late write error shows here).
-  // An interrupted close has released the descriptor all the same and is not
-  // made again; what was written through it has been flushed before.
+  // An interrupted close has released the descriptor all the same (on Linux
+  // it is gone either way) and is not made again.
   int close() {
     const int fd = std::exchange(fd_, -1);
     const int error = fd >= 0 ? calls_->close(fd).error : 0;
@@ -339,24 +339,32 @@ int posix_file_system::copy_file(const std::string& source, const std::string& t
 }
 
 int posix_file_system::move_file(const std::string& source, const std::string& target) {
-  os_result moved = calls_.rename_noreplace(source.c_str(), target.c_str());
-  if (moved.ok()) return 0;
-  if (not_offered(moved.error)) {
-    moved = calls_.link(source.c_str(), target.c_str());
-    if (moved.ok()) {
-      // Back to the source alone when it cannot be removed; if it is gone
-      // already, the target is all there is and stays.
-      if (const os_result removed = calls_.unlink(source.c_str()); !removed.ok() && removed.error != ENOENT) {
-        calls_.unlink(target.c_str());
-        return removed.error;
+  // An entry that is a symlink is not moved as a link, which would point
+  // elsewhere or nowhere from the output folder: the file it leads to is
+  // copied, as across file systems, and the link is what goes.
+  struct stat entry {};
+  const bool symlink = calls_.lstat(source.c_str(), entry).ok() && S_ISLNK(entry.st_mode);
+  if (!symlink) {
+    os_result moved = calls_.rename_noreplace(source.c_str(), target.c_str());
+    if (moved.ok()) return 0;
+    if (not_offered(moved.error)) {
+      moved = calls_.link(source.c_str(), target.c_str());
+      if (moved.ok()) {
+        // Back to the source alone when it cannot be removed; if it is gone
+        // already, the target is all there is and stays.
+        if (const os_result removed = calls_.unlink(source.c_str()); !removed.ok() && removed.error != ENOENT) {
+          calls_.unlink(target.c_str());
+          return removed.error;
+        }
+        return 0;
       }
-      return 0;
     }
+    if (moved.error != EXDEV) return moved.error;
   }
-  if (moved.error != EXDEV) return moved.error;
 
-  // Across file systems: a complete, flushed copy under the target name
-  // first, then the folder entry made durable, and only then the source goes.
+  // Across file systems (or for a symlink): a complete, flushed copy under
+  // the target name first, then the folder entry made durable, and only then
+  // the source goes.
   if (const int error = copy_through_temporary(source, target, false); error != 0) return error;
   const std::string folder = folder_of(target);
   os_result opened;

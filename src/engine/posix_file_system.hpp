@@ -7,8 +7,9 @@
 // file is read up to the size it had when it was opened.
 // Copy: through a hidden temporary file in the output folder, renamed over
 // the target once complete; keeps permission bits and times.
-// Move: never replaces; across file systems it copies, flushes and links
-// the copy to the target name before the source is removed.
+// Move: never replaces; across file systems, and for an entry that is a
+// symlink, it copies, flushes and links the copy to the target name before
+// the source is removed.
 
 #include <cstddef>
 #include <cstdint>

@@ -110,6 +110,9 @@ std::vector<bad_entry> bad_entries(std::vector<std::unique_ptr<bound_socket>>& s
        },
        "dir.CHK", outcome::silent, ""},
       {"link_to_dir.CHK", symlink_to("dir.CHK"), "link_to_dir.CHK", outcome::silent, ""},
+      // The target is a file of its own: a moved link would point nowhere
+      // from the output folder. The file the link leads to stays.
+      {"link_to_pdf.CHK", symlink_to("document.pdf"), "link_to_pdf.CHK", outcome::identified, ".pdf", pdf_sample()},
   };
 }
 
@@ -121,6 +124,7 @@ TEST(BadInput, EveryOddEntryIsCountedReportedAndLeftWhole) {
     const std::string in = root.folder("in"), out = root.folder("out");
     std::vector<std::unique_ptr<bound_socket>> sockets;
     const std::vector<bad_entry> entries = bad_entries(sockets);
+    write_file(in + "/document.pdf", pdf_sample());
     for (const bad_entry& e : entries) e.make(in + "/" + e.name);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
@@ -146,6 +150,9 @@ TEST(BadInput, EveryOddEntryIsCountedReportedAndLeftWhole) {
           EXPECT_EQ(log.identified.at(e.shown), e.detail);
           EXPECT_EQ(log.transfer_failed.count(e.shown), 0u);
           EXPECT_EQ(read_file(out + "/" + e.name + e.detail), e.content) << "the target under the very same bytes";
+          struct stat target {};
+          EXPECT_EQ(::lstat((out + "/" + e.name + e.detail).c_str(), &target), 0);
+          EXPECT_TRUE(S_ISREG(target.st_mode)) << "a target is a file of its own";
           EXPECT_EQ(exists_entry(source), choice == 0);
           break;
         }
@@ -172,6 +179,7 @@ TEST(BadInput, EveryOddEntryIsCountedReportedAndLeftWhole) {
     // inside was touched; nothing but whole targets in the output folder.
     EXPECT_EQ(log.identified.size() + log.unreadable.size() + log.transfer_failed.size(), expected_lines);
     EXPECT_EQ(read_file(in + "/dir.CHK/inner.CHK"), jpeg_sample());
+    EXPECT_EQ(read_file(in + "/document.pdf"), pdf_sample());
     EXPECT_EQ(root.names("in/dir.CHK"), (std::vector<std::string>{"inner.CHK", "inner.pdf"}));
     std::size_t targets = 0;
     for (const bad_entry& e : entries) targets += e.expected == outcome::identified;

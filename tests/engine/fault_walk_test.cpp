@@ -28,6 +28,7 @@
 #include "run_log.hpp"
 #include "temp_folder.hpp"
 #include "walking_os_calls.hpp"
+#include "watchdog.hpp"
 
 namespace rekuper {
 namespace {
@@ -453,6 +454,7 @@ void walk(const walk_config& config, walk_figures& figures) {
 class FaultWalk : public ::testing::TestWithParam<walk_config> {};
 
 TEST_P(FaultWalk, EverySingleFailingCallIsSurvivedAndReported) {
+  const testing::watchdog guard(std::string("the fault walk ") + GetParam().name);
   walk_figures figures;
   walk(GetParam(), figures);
   std::cout << "[ figures  ] " << GetParam().name << ": " << figures.runs << " faults injected, " << figures.reported
