@@ -446,7 +446,8 @@ void walk(const walk_config& config, walk_figures& figures) {
           EXPECT_EQ(clean_log.identified.count(entry), 1u);
         }
       }
-      if (::testing::Test::HasFailure() && !std::getenv("WALK_ON")) return;  // the first fault found tells enough
+      // The first fault found tells enough; REKUPER_WALK_ON=1 walks on to show every one.
+      if (::testing::Test::HasFailure() && !std::getenv("REKUPER_WALK_ON")) return;
     }
   }
 }
