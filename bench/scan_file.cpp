@@ -5,10 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "deep_scan.hpp"
-#include "fd_file.hpp"
+#include "posix_file_system.hpp"
 #include "recording_view.hpp"
 #include "signatures.hpp"
 
@@ -26,13 +27,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no check named %.*s\n", static_cast<int>(wanted.size()), wanted.data());
     return 2;
   }
-  rekuper::bench::fd_file file(argv[1]);
-  if (!file.is_open()) {
-    std::perror(argv[1]);
+  rekuper::posix_file_system files;
+  const rekuper::open_outcome opened = files.open_for_reading(argv[1]);
+  if (!opened.file) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(opened.error));
     return 1;
   }
   rekuper::testing::recording_view view;
-  const rekuper::scan_result found = rekuper::ScanFileForPatterns(file, view, check->patterns, chunk);
+  const rekuper::scan_result found = rekuper::ScanFileForPatterns(*opened.file, view, check->patterns, chunk);
   std::printf("%d\n", found.index);
   return found.error != 0 ? 1 : 0;
 }

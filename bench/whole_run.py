@@ -159,19 +159,36 @@ def main():
     with open(names, "w") as f:
         for name in sorted(os.listdir(folder)):
             f.write(os.path.join(folder, name) + "\n")
-    times = measure([("rekuper-cli", [cli, folder, out], lambda: empty_folder(out)),
-                     ("bare", [os.path.join(bench_bin, "rekuper_bare_loop"), folder, out_bare, copies],
-                      lambda: empty_folder(out_bare))], args.runs)
+    bare = os.path.join(bench_bin, "rekuper_bare_loop")
+    window = os.path.join(bench_bin, "rekuper_window_run")
+    items = [("rekuper-cli", [cli, folder, out], lambda: empty_folder(out)),
+             ("bare", [bare, folder, out_bare, copies], lambda: empty_folder(out_bare)),
+             ("atomic", [bare, "--atomic", folder, out_bare, copies], lambda: empty_folder(out_bare))]
+    if os.path.exists(window):
+        os.environ["QT_QPA_PLATFORM"] = "offscreen"
+        items.append(("window", [window, folder, out], lambda: empty_folder(out)))
+    times = measure(items, args.runs)
     file_times = measure([("file", ["file", "-b", "--extension", "-f", names], None)], args.file_runs)
     run_ms = median_ms(times["rekuper-cli"])
     bare_ms = median_ms(times["bare"])
+    atomic_ms = median_ms(times["atomic"])
     file_ms = median_ms(file_times["file"])
     log("")
     log(f"Run over 10,000 small files, copying into an empty folder ({identified}, "
         f"{sum(1 for _ in open(copies))} copies)")
     log(f"  rekuper-cli                   {run_ms:9.1f} ms   {run_ms / 10000 * 1000:6.1f} us per file")
     log(f"  bare open/read-128/close+copy {bare_ms:9.1f} ms   rekuper-cli is {run_ms / bare_ms:5.2f} x this (target <= 1.3)")
+    log(f"    the same, copies made as a run makes them (temporary file, mode and times, rename):")
+    log(f"                                {atomic_ms:9.1f} ms   rekuper-cli is {run_ms / atomic_ms:5.2f} x this")
     log(f"  file -b --extension           {file_ms:9.1f} ms   {file_ms / run_ms:5.1f} x rekuper-cli (target >= 10)")
+    if "window" in times:
+        window_ms = median_ms(times["window"])
+        empty_folder(out)
+        inside = log_of([window, folder, out]).strip()
+        log(f"  the window's run (offscreen)  {window_ms:9.1f} ms   {window_ms / run_ms:5.2f} x rekuper-cli (target <= 1.3)")
+        log(f"    (whole program with Qt start-up; the {inside} from the click on \"Los\" to its last line)")
+    else:
+        log("  the window's run: not measured, the window program is not built")
 
     # Peak memory on a 5 GiB sparse file, scanned to its end.
     empty_folder(out)

@@ -27,6 +27,9 @@ build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREKUPER_TESTS=OFF -DREKUPER_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target rekuper-cli rekuper_micro_bench rekuper_make_bench_data \
   rekuper_literal_scan rekuper_bare_loop rekuper_scan_file >/dev/null
+if cmake --build "$build" --target help | grep -q rekuper_window_run; then
+  cmake --build "$build" -j "$(nproc)" --target rekuper_window_run >/dev/null
+fi
 
 echo "=== micro-benchmarks"
 "$build/bench/rekuper_micro_bench" --benchmark_min_time="$micro_time"
