@@ -68,18 +68,22 @@ def empty_folder(path):
     os.makedirs(path)
 
 
-def measure(items, runs):
-    """items: (label, argv, prepare or None). Returns label -> list of seconds."""
+def measure(items, runs, outputs=None):
+    """items: (label, argv, prepare or None). Returns label -> list of seconds.
+    outputs, if given, collects label -> list of what each run printed."""
     times = {label: [] for label, _, _ in items}
     for _ in range(runs):
         for label, argv, prepare in items:
             if prepare:
                 prepare()
             start = time.perf_counter()
-            done = run_quiet(argv)
+            done = subprocess.run(argv, stdout=subprocess.PIPE if outputs is not None else subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, text=True)
             times[label].append(time.perf_counter() - start)
             if done.returncode not in (0, 1):
                 sys.exit(f"{label}: exit status {done.returncode}")
+            if outputs is not None:
+                outputs.setdefault(label, []).append(done.stdout)
     return times
 
 
@@ -167,7 +171,8 @@ def main():
     if os.path.exists(window):
         os.environ["QT_QPA_PLATFORM"] = "offscreen"
         items.append(("window", [window, folder, out], lambda: empty_folder(out)))
-    times = measure(items, args.runs)
+    printed = {}
+    times = measure(items, args.runs, printed)
     file_times = measure([("file", ["file", "-b", "--extension", "-f", names], None)], args.file_runs)
     run_ms = median_ms(times["rekuper-cli"])
     bare_ms = median_ms(times["bare"])
@@ -183,10 +188,10 @@ def main():
     log(f"  file -b --extension           {file_ms:9.1f} ms   {file_ms / run_ms:5.1f} x rekuper-cli (target >= 10)")
     if "window" in times:
         window_ms = median_ms(times["window"])
-        empty_folder(out)
-        inside = log_of([window, folder, out]).strip()
+        inside = statistics.median(float(text.split()[1]) for text in printed["window"])
         log(f"  the window's run (offscreen)  {window_ms:9.1f} ms   {window_ms / run_ms:5.2f} x rekuper-cli (target <= 1.3)")
-        log(f"    (whole program with Qt start-up; the {inside} from the click on \"Los\" to its last line)")
+        log(f"    (the whole program with Qt's start-up; its run alone, from the click on \"Los\" to the")
+        log(f"    last line: {inside:.1f} ms, {inside / run_ms:.2f} x rekuper-cli)")
     else:
         log("  the window's run: not measured, the window program is not built")
 
