@@ -236,20 +236,44 @@ std::string TfrmMain::output_folder() { return folder_bytes(edtOutputVZ->text())
 
 int TfrmMain::transfer_choice() { return RadioGroup1Items->checkedId(); }
 
-void TfrmMain::clear_log() { Memo1->clear(); }
+// During a run, log lines and the caption are gathered and shown each time
+// the window gets to handle its events: the window looks the same at every
+// repaint, and a long run does not lay out the log once per line.
+void TfrmMain::clear_log() {
+  pending_log_.clear();
+  Memo1->clear();
+}
 
-void TfrmMain::append_log(std::string_view line) { Memo1->appendPlainText(from_utf8(line)); }
+void TfrmMain::append_log(std::string_view line) {
+  pending_log_.append(from_utf8(line));
+  if (!engine_.running()) show_pending();
+}
 
 rekuper::progress_bar& TfrmMain::run_bar() { return *AdvProgressBar1; }
 
 rekuper::progress_bar& TfrmMain::scan_bar() { return *AdvProgressBar2; }
 
-void TfrmMain::set_caption(std::string_view text) { Label3->setText(from_utf8(text)); }
+void TfrmMain::set_caption(std::string_view text) {
+  pending_caption_ = from_utf8(text);
+  if (!engine_.running()) show_pending();
+}
+
+void TfrmMain::show_pending() {
+  if (!pending_log_.isEmpty()) {
+    Memo1->appendPlainText(pending_log_.join(QLatin1Char('\n')));
+    pending_log_.clear();
+  }
+  if (pending_caption_) {
+    Label3->setText(*pending_caption_);
+    pending_caption_.reset();
+  }
+}
 
 void TfrmMain::set_status_text(std::string_view text) { StatusBar1Text->setText(from_utf8(text)); }
 
 void TfrmMain::process_messages() {
   if (since_messages_.isValid() && since_messages_.elapsed() < messages_interval_ms) return;
+  show_pending();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   since_messages_.start();
 }
@@ -276,6 +300,7 @@ void TfrmMain::Button2Click() {
     const disabled_while busy(Button2);
     engine_.Button2Click();
   }
+  show_pending();
   if (close_pending_) {
     close_pending_ = false;
     close();

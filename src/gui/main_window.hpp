@@ -5,7 +5,9 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "file_system.hpp"
 #include "folder_picker.hpp"
@@ -98,10 +100,13 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   void build_status_bar();
   void build_menu();
   void size_client_area();
+  void show_pending();
 
   rekuper::recovery engine_;
   QDialog* info_window_ = nullptr;
   QElapsedTimer since_messages_;
+  QStringList pending_log_;
+  std::optional<QString> pending_caption_;
   bool close_pending_ = false;
   bool first_show_ = true;
 };
