@@ -39,23 +39,7 @@ trap cleanup EXIT
 # A small folder of lost clusters: a few known heads, a RIFF container whose
 # kind shows further in, and something unknown.
 mkdir -p "$work/chk" "$work/ausgabe"
-python3 - "$work/chk" <<'PY'
-import sys, os
-folder = sys.argv[1]
-def put(name, head, size=4096, tail=b""):
-    data = bytearray(b"\x11" * size)
-    data[:len(head)] = head
-    if tail:
-        data[-len(tail) - 64:-64] = tail
-    open(os.path.join(folder, name), "wb").write(bytes(data))
-put("FILE0000.CHK", b"\xFF\xD8\xFF\xE0\x00\x10JFIF")
-put("FILE0001.CHK", b"%PDF-1.4")
-put("FILE0002.CHK", b"")
-put("FILE0003.CHK", b"\x89PNG\r\n\x1a\n")
-put("FILE0004.CHK", b"RIFF\x00\x10\x00\x00", 200000, b"WAVE")
-put("FILE0005.CHK", b"PK\x03\x04")
-put("FILE0006.CHK", b"\x00" * 16)
-PY
+python3 "$root/scripts/make_sample_folder.py" "$work/chk"
 
 cd "$work"  # the pickers start in the current directory
 # A German desktop: the quote shows a decimal comma.
