@@ -4,10 +4,6 @@
 
 namespace rekuper {
 
-bool occurs_in(std::string_view text, std::string_view pattern) {
-  return !pattern.empty() && text.find(pattern) != std::string_view::npos;
-}
-
 const head_rule* first_matching_rule(std::string_view head) { return first_rule_in(head); }
 
 identification run_container_check(const container_check& check, open_file& CurrentChkFile, run_view& view,

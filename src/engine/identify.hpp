@@ -17,10 +17,6 @@ struct identification {
   int read_error = 0;     // a container scan could not read the file
 };
 
-// True when pattern stands in text at any digit position; the empty pattern
-// never does.
-bool occurs_in(std::string_view text, std::string_view pattern);
-
 // The first head rule one of whose patterns occurs in head, or null.
 const head_rule* first_matching_rule(std::string_view head);
 
