@@ -17,9 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string_view wanted = argc == 4 ? argv[3] : "office";
-  const rekuper::container_check* check = nullptr;
-  for (const rekuper::container_check* c : rekuper::container_checks())
-    if (c->name == wanted) check = c;
+  const rekuper::container_check* check = rekuper::find_container_check(wanted);
   if (check == nullptr) {
     std::fprintf(stderr, "no check named %.*s\n", static_cast<int>(wanted.size()), wanted.data());
     return 2;

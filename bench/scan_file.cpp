@@ -20,9 +20,7 @@ int main(int argc, char** argv) {
   }
   const std::string_view wanted = argc >= 3 ? argv[2] : "office";
   const std::size_t chunk = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : rekuper::default_chunk_size;
-  const rekuper::container_check* check = nullptr;
-  for (const rekuper::container_check* c : rekuper::container_checks())
-    if (c->name == wanted) check = c;
+  const rekuper::container_check* check = rekuper::find_container_check(wanted);
   if (check == nullptr) {
     std::fprintf(stderr, "no check named %.*s\n", static_cast<int>(wanted.size()), wanted.data());
     return 2;

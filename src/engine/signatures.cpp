@@ -117,4 +117,10 @@ std::span<const head_rule> head_rules() { return rules; }
 
 std::span<const container_check* const> container_checks() { return checks; }
 
+const container_check* find_container_check(std::string_view name) {
+  for (const container_check* check : checks)
+    if (check->name == name) return check;
+  return nullptr;
+}
+
 }  // namespace rekuper

@@ -32,4 +32,7 @@ std::span<const head_rule> head_rules();
 // The seven container checks, in the order of their head rules.
 std::span<const container_check* const> container_checks();
 
+// The container check of that name, or null.
+const container_check* find_container_check(std::string_view name);
+
 }  // namespace rekuper

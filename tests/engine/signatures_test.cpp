@@ -239,6 +239,11 @@ TEST(ContainerChecks, StatusTextsAreUtf8WithOneUUmlautAndThreeFullStops) {
   }
 }
 
+TEST(ContainerChecks, AreFoundByTheirNames) {
+  for (const container_check* check : container_checks()) EXPECT_EQ(find_container_check(check->name), check);
+  EXPECT_EQ(find_container_check("zip"), nullptr);
+}
+
 TEST(Extensions, AreFortySixDistinctFullStopsWithTwoToSevenLowerCaseCharacters) {
   std::set<std::string_view> distinct;
   auto check_form = [&](std::string_view extension) {
