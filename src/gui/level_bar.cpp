@@ -4,22 +4,21 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "bar_levels.hpp"
+
 namespace rekuper {
 
 namespace {
 
-constexpr int level1_percent = 70;
-constexpr int level2_percent = 90;
 constexpr qreal corner_radius = 3.0;  // arcs of a 6 x 6 ellipse
 const QColor border_colour{0x80, 0x80, 0x80};
 
 }  // namespace
 
 level_colours colours_for_percent(int percent) {
-  if (percent >= 100) return {QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0xCA, 0xCA)};
-  if (percent >= level2_percent) return {QColor(0xFF, 0xA9, 0x53), QColor(0xFF, 0xD3, 0xA8)};
-  if (percent >= level1_percent) return {QColor(0xFF, 0xFF, 0x00), QColor(0xFF, 0xFF, 0xCA)};
-  return {QColor(0x00, 0xFF, 0x00), QColor(0xE1, 0xFF, 0xE1)};
+  const level_gradient gradient = gradient_for_percent(percent);
+  const auto colour = [](rgb c) { return QColor(c.red, c.green, c.blue); };
+  return {colour(gradient.from), colour(gradient.to)};
 }
 
 level_bar::level_bar(QWidget* parent) : QWidget(parent) {

@@ -1,5 +1,6 @@
 #include "level_bar.hpp"
 
+#include "bar_levels.hpp"
 #include "gdi_object.hpp"
 #include "window_class.hpp"
 #include "window_fonts.hpp"
@@ -8,8 +9,6 @@ namespace rekuper::win32 {
 
 namespace {
 
-constexpr int level1_percent = 70;
-constexpr int level2_percent = 90;
 constexpr int corner = 6;  // the ellipse of the rounded corners
 constexpr COLORREF border_colour = RGB(0x80, 0x80, 0x80);
 
@@ -37,10 +36,9 @@ void vertical_gradient(HDC dc, const RECT& box, COLORREF top, COLORREF bottom) {
 }  // namespace
 
 level_colours colours_for_percent(int percent) {
-  if (percent >= 100) return {RGB(0xFF, 0x00, 0x00), RGB(0xFF, 0xCA, 0xCA)};
-  if (percent >= level2_percent) return {RGB(0xFF, 0xA9, 0x53), RGB(0xFF, 0xD3, 0xA8)};
-  if (percent >= level1_percent) return {RGB(0xFF, 0xFF, 0x00), RGB(0xFF, 0xFF, 0xCA)};
-  return {RGB(0x00, 0xFF, 0x00), RGB(0xE1, 0xFF, 0xE1)};
+  const level_gradient gradient = gradient_for_percent(percent);
+  const auto colour = [](rgb c) { return RGB(c.red, c.green, c.blue); };
+  return {colour(gradient.from), colour(gradient.to)};
 }
 
 level_bar::level_bar(HWND parent, int x, int y, int width, int height, bool visible) {
