@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int messages_interval_ms = 16;  // about 60 repaints a second during a run
-
 QLabel* make_label(QWidget* parent, const char* name, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QLatin1String(name));
@@ -236,9 +234,10 @@ std::string TfrmMain::output_folder() { return folder_bytes(edtOutputVZ->text())
 
 int TfrmMain::transfer_choice() { return RadioGroup1Items->checkedId(); }
 
-// During a run, log lines and the caption are gathered and shown each time
-// the window gets to handle its events: the window looks the same at every
-// repaint, and a long run does not lay out the log once per line.
+// During a run, log lines, the caption, the status text and the showing of
+// the scan bar are gathered and shown each time the window gets to handle
+// its events: the window looks the same at every repaint, and a long run
+// does not lay out the log once per line.
 void TfrmMain::clear_log() {
   pending_log_.clear();
   Memo1->clear();
@@ -251,29 +250,56 @@ void TfrmMain::append_log(std::string_view line) {
 
 rekuper::progress_bar& TfrmMain::run_bar() { return *AdvProgressBar1; }
 
-rekuper::progress_bar& TfrmMain::scan_bar() { return *AdvProgressBar2; }
+rekuper::progress_bar& TfrmMain::scan_bar() { return scan_bar_; }
+
+void TfrmMain::scan_bar_view::set_min(std::int64_t value) { window_.AdvProgressBar2->set_min(value); }
+
+void TfrmMain::scan_bar_view::set_max(std::int64_t value) { window_.AdvProgressBar2->set_max(value); }
+
+void TfrmMain::scan_bar_view::set_position(std::int64_t value) { window_.AdvProgressBar2->set_position(value); }
+
+std::int64_t TfrmMain::scan_bar_view::position() const { return window_.AdvProgressBar2->position(); }
+
+// A scan of a small file shows and hides the bar long before the next
+// repaint; gathered, neither the layout nor the log beneath it changes for it.
+void TfrmMain::scan_bar_view::set_visible(bool visible) {
+  window_.pending_scan_bar_visible_ = visible;
+  if (!window_.engine_.running()) window_.show_pending();
+}
 
 void TfrmMain::set_caption(std::string_view text) {
   pending_caption_ = from_utf8(text);
   if (!engine_.running()) show_pending();
 }
 
-void TfrmMain::show_pending() {
-  if (!pending_log_.isEmpty()) {
+void TfrmMain::show_pending(bool with_log) {
+  if (with_log && !pending_log_.isEmpty()) {
     Memo1->appendPlainText(pending_log_.join(QLatin1Char('\n')));
     pending_log_.clear();
+    since_log_.start();
   }
   if (pending_caption_) {
     Label3->setText(*pending_caption_);
     pending_caption_.reset();
   }
+  if (pending_status_) {
+    StatusBar1Text->setText(*pending_status_);
+    pending_status_.reset();
+  }
+  if (pending_scan_bar_visible_) {
+    if (AdvProgressBar2->isHidden() == *pending_scan_bar_visible_) AdvProgressBar2->set_visible(*pending_scan_bar_visible_);
+    pending_scan_bar_visible_.reset();
+  }
 }
 
-void TfrmMain::set_status_text(std::string_view text) { StatusBar1Text->setText(from_utf8(text)); }
+void TfrmMain::set_status_text(std::string_view text) {
+  pending_status_ = from_utf8(text);
+  if (!engine_.running()) show_pending();
+}
 
 void TfrmMain::process_messages() {
-  if (since_messages_.isValid() && since_messages_.elapsed() < messages_interval_ms) return;
-  show_pending();
+  if (since_messages_.isValid() && since_messages_.elapsed() < messages_interval_ms_) return;
+  show_pending(!since_log_.isValid() || since_log_.elapsed() >= log_interval_ms_);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   since_messages_.start();
 }

@@ -46,6 +46,11 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   // The run's engine, for tests (e.g. a smaller scan chunk).
   rekuper::recovery& engine() { return engine_; }
   bool close_pending() const { return close_pending_; }
+  // The least time between two event rounds of a run (tests use 0 to have
+  // every call handle the events).
+  void set_messages_interval(int milliseconds) { messages_interval_ms_ = milliseconds; }
+  // The least time between two showings of new log lines during a run.
+  void set_log_interval(int milliseconds) { log_interval_ms_ = milliseconds; }
 
   // rekuper::run_view
   std::string input_folder() override;
@@ -100,13 +105,34 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   void build_status_bar();
   void build_menu();
   void size_client_area();
-  void show_pending();
+  void show_pending(bool with_log = true);
+
+  // AdvProgressBar2 as the deep scan drives it: the range goes to the bar
+  // at once, showing and hiding waits for the next event round like the log.
+  class scan_bar_view final : public rekuper::progress_bar {
+   public:
+    explicit scan_bar_view(TfrmMain& window) : window_(window) {}
+    void set_min(std::int64_t value) override;
+    void set_max(std::int64_t value) override;
+    void set_position(std::int64_t value) override;
+    std::int64_t position() const override;
+    void set_visible(bool visible) override;
+
+   private:
+    TfrmMain& window_;
+  };
 
   rekuper::recovery engine_;
+  scan_bar_view scan_bar_{*this};
   QDialog* info_window_ = nullptr;
   QElapsedTimer since_messages_;
   QStringList pending_log_;
   std::optional<QString> pending_caption_;
+  std::optional<QString> pending_status_;
+  std::optional<bool> pending_scan_bar_visible_;
+  int messages_interval_ms_ = 16;  // about 60 repaints a second during a run
+  int log_interval_ms_ = 100;  // lines come in about 10 times a second
+  QElapsedTimer since_log_;
   bool close_pending_ = false;
   bool first_show_ = true;
 };

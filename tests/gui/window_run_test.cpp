@@ -33,14 +33,17 @@ class observed_window : public TfrmMain {
     bool los_enabled;
     bool scan_bar_visible;
     bool window_visible;
+    qsizetype log_size;  // the log's lines, as the round left it
   };
   std::vector<moment> moments;
   std::function<void()> during_run;
 
   void process_messages() override {
-    moments.push_back({engine().running(), Button2->isEnabled(), AdvProgressBar2->isVisible(), isVisible()});
+    moments.push_back({engine().running(), Button2->isEnabled(), false, isVisible(), 0});
     if (during_run) std::exchange(during_run, nullptr)();
     TfrmMain::process_messages();
+    moments.back().scan_bar_visible = AdvProgressBar2->isVisible();
+    moments.back().log_size = Memo1->document()->blockCount();
   }
 };
 
@@ -54,6 +57,22 @@ std::vector<std::uint8_t> bytes_of(std::string_view head, std::size_t size, std:
   std::copy(head.begin(), head.end(), bytes.begin());
   return bytes;
 }
+
+// Counts the events of one type that a widget gets.
+class event_counter : public QObject {
+ public:
+  event_counter(QObject* watched, QEvent::Type type, int& count) : type_(type), count_(count) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) ++count_;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  int& count_;
+};
 
 QStringList log_lines(const TfrmMain& w) { return w.Memo1->toPlainText().split(QLatin1Char('\n')); }
 
@@ -148,6 +167,7 @@ class window_run_test : public QObject {
     shown_window<observed_window> fixture;
     QVERIFY(fixture.ready());
     observed_window& w = *fixture.window;
+    w.set_messages_interval(0);  // every call is an event round
     w.engine().set_scan_chunk_size(256);
     run_folders folders;
     // A RIFF file whose kind only shows near its end.
@@ -174,6 +194,60 @@ class window_run_test : public QObject {
     write_file(folders.in("FILE0009.CHK"), bytes_of("%PDF", 200));
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     QCOMPARE(w.StatusBar1Text->text(), QStringLiteral("Prüfe auf Multimedia-Container..."));
+  }
+
+  void scans_between_two_event_rounds_leave_the_window_as_it_was() {
+    shown_window<observed_window> fixture;
+    QVERIFY(fixture.ready());
+    observed_window& w = *fixture.window;
+    w.set_messages_interval(60 * 60 * 1000);  // one event round, at the start
+    run_folders folders;
+    for (int i = 0; i < 20; ++i) {
+      std::vector<std::uint8_t> riff = bytes_of("RIFF", 600);
+      const std::string_view wave = "WAVE";
+      std::copy(wave.begin(), wave.end(), riff.begin() + 300);
+      write_file(folders.in(QStringLiteral("FILE%1.CHK").arg(i, 4, 10, QLatin1Char('0')).toLatin1().constData()),
+                 riff);
+    }
+    point_at(w, folders);
+    int shown = 0;
+    event_counter counter(w.AdvProgressBar2, QEvent::Show, shown);
+
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+
+    QCOMPARE(shown, 0);  // twenty scans, and the bar was never shown nor the log moved
+    QCOMPARE(w.Memo1->y(), 32);
+    QVERIFY(w.AdvProgressBar2->isHidden());
+    QCOMPARE(w.StatusBar1Text->text(), QStringLiteral("Prüfe auf Multimedia-Container..."));
+    QCOMPARE(log_lines(w).count(QStringLiteral(" --> FILE0019.CHK als .wav identifiziert")), 1);
+    QCOMPARE(w.Label3->text(), QStringLiteral("Bearbeite Datei 20 von 20"));
+  }
+
+  void the_log_is_shown_at_event_rounds_less_often_than_the_rest() {
+    shown_window<observed_window> fixture;
+    QVERIFY(fixture.ready());
+    observed_window& w = *fixture.window;
+    w.set_messages_interval(0);
+    run_folders folders;
+    three_entries(folders);
+    point_at(w, folders);
+
+    // Shown at the first round, then not again while the run lasts.
+    w.set_log_interval(60 * 60 * 1000);
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(w.moments.size(), std::size_t{5});  // after the opening, the count and each entry
+    for (const auto& m : w.moments) QCOMPARE(m.log_size, 2);  // "Geht los..." and the separator
+    QCOMPARE(log_lines(w).size(), 13);                         // all of it once the run is over
+
+    // Shown at every round: the line of an entry is there right after it.
+    w.moments.clear();
+    w.set_log_interval(0);
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(w.moments.size(), std::size_t{5});
+    QCOMPARE(w.moments[2].log_size, 4);  // the count and the first entry's line
+    QCOMPARE(w.moments[3].log_size, 4);  // nothing for the unknown entry
+    QCOMPARE(w.moments[4].log_size, 5);
+    QCOMPARE(log_lines(w).size(), 13);
   }
 
   void los_is_disabled_during_a_run_and_the_window_answers() {
