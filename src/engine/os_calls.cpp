@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace rekuper {
 
@@ -61,6 +62,13 @@ os_result os_calls::rename_noreplace(const char* from_path, const char* to_path)
 }
 
 os_result os_calls::link(const char* from_path, const char* to_path) { return from(::link(from_path, to_path)); }
+
+os_result os_calls::link_descriptor(int fd, const char* to_path) {
+  // Through the descriptor's entry in /proc, which needs no privilege.
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  return from(::linkat(AT_FDCWD, path, AT_FDCWD, to_path, AT_SYMLINK_FOLLOW));
+}
 
 os_result os_calls::unlink(const char* path) { return from(::unlink(path)); }
 

@@ -42,6 +42,9 @@ class os_calls {
   // where the file system or kernel does not offer it.
   virtual os_result rename_noreplace(const char* from, const char* to);
   virtual os_result link(const char* from, const char* to);
+  // Gives the file open as fd (made with O_TMPFILE) the name `to`; never
+  // replaces (EEXIST).
+  virtual os_result link_descriptor(int fd, const char* to);
   virtual os_result unlink(const char* path);
 };
 

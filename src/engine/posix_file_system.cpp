@@ -47,28 +47,6 @@ class descriptor {
   int fd_;
 };
 
-// A temporary file in the output folder; removed unless it was published.
-class temporary_file {
- public:
-  temporary_file(os_calls& calls, std::string path, int fd) : calls_(calls), path_(std::move(path)), fd_(calls, fd) {}
-  temporary_file(const temporary_file&) = delete;
-  temporary_file& operator=(const temporary_file&) = delete;
-  ~temporary_file() {
-    fd_.close();
-    if (!published_) calls_.unlink(path_.c_str());
-  }
-  int fd() const { return fd_.get(); }
-  const std::string& path() const { return path_; }
-  int close() { return fd_.close(); }
-  void published() { published_ = true; }
-
- private:
-  os_calls& calls_;
-  std::string path_;
-  descriptor fd_;
-  bool published_ = false;
-};
-
 bool retry(const os_result& result) { return result.error == EINTR; }
 
 bool not_offered(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP; }
@@ -163,6 +141,32 @@ bool names_folder(os_calls& calls, const std::string& path) {
 }
 
 }  // namespace
+
+// The copy being made in the output folder: a file without a name (O_TMPFILE)
+// or one under a hidden temporary name. A temporary name is removed again
+// unless the file was published under the target name.
+class posix_file_system::temporary_file {
+ public:
+  temporary_file(os_calls& calls, std::string path, int fd) : calls_(calls), path_(std::move(path)), fd_(calls, fd) {}
+  temporary_file(const temporary_file&) = delete;
+  temporary_file& operator=(const temporary_file&) = delete;
+  ~temporary_file() {
+    fd_.close();
+    if (!published_ && !path_.empty()) calls_.unlink(path_.c_str());
+  }
+  int fd() const { return fd_.get(); }
+  bool anonymous() const { return path_.empty(); }
+  const std::string& path() const { return path_; }
+  void named(std::string path) { path_ = std::move(path); }
+  int close() { return fd_.close(); }
+  void published() { published_ = true; }
+
+ private:
+  os_calls& calls_;
+  std::string path_;
+  descriptor fd_;
+  bool published_ = false;
+};
 
 bool has_chk_suffix(std::string_view name) {
   if (name.size() < 4) return false;
@@ -276,6 +280,55 @@ int posix_file_system::copy_contents(int in, int out, std::int64_t expected_size
   return copy_plain(in, out);
 }
 
+bool posix_file_system::anonymous_files_offered() {
+  // Naming a file without a name goes through /proc.
+  if (!proc_checked_) {
+    struct stat status {};
+    proc_offered_ = calls_.lstat("/proc/self/fd", status).ok();
+    proc_checked_ = true;
+  }
+  return proc_offered_;
+}
+
+// A new file in folder for the copy: without a name where the file system
+// offers that (nothing to clean up after a crash, and no rename at the end),
+// else under a fresh hidden temporary name.
+int posix_file_system::make_temporary(const std::string& folder, std::optional<temporary_file>& made) {
+  if (anonymous_files_offered()) {
+    os_result created;
+    do created = calls_.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    while (retry(created));
+    if (created.ok()) {
+      made.emplace(calls_, std::string(), static_cast<int>(created.value));
+      return 0;
+    }
+    // Kernels without O_TMPFILE take it for O_DIRECTORY: EISDIR.
+    if (!not_offered(created.error) && created.error != EISDIR) return created.error;
+  }
+  for (int attempt = 0; attempt < temporary_attempts; ++attempt) {
+    std::string name = next_temporary_name(folder);
+    const os_result created = calls_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (retry(created) || created.error == EEXIST) continue;
+    if (!created.ok()) return created.error;
+    made.emplace(calls_, std::move(name), static_cast<int>(created.value));
+    return 0;
+  }
+  return EEXIST;
+}
+
+// Gives a file without a name a hidden temporary name in folder.
+int posix_file_system::name_temporary(const std::string& folder, temporary_file& temporary) {
+  for (int attempt = 0; attempt < temporary_attempts; ++attempt) {
+    std::string name = next_temporary_name(folder);
+    const os_result linked = calls_.link_descriptor(temporary.fd(), name.c_str());
+    if (linked.error == EEXIST) continue;
+    if (!linked.ok()) return linked.error;
+    temporary.named(std::move(name));
+    return 0;
+  }
+  return EEXIST;
+}
+
 // Copies source into a new temporary file next to target and publishes it
 // under the target name: replacing an existing target, or never doing so.
 // On failure the temporary file is gone and the target is as it was.
@@ -292,14 +345,7 @@ int posix_file_system::copy_through_temporary(const std::string& source, const s
     if (calls_.lstat(target.c_str(), existing).ok()) return EEXIST;
   }
   std::optional<temporary_file> temporary;
-  for (int attempt = 0; attempt < temporary_attempts && !temporary; ++attempt) {
-    std::string name = next_temporary_name(folder);
-    const os_result created = calls_.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (retry(created) || created.error == EEXIST) continue;
-    if (!created.ok()) return created.error;
-    temporary.emplace(calls_, std::move(name), static_cast<int>(created.value));
-  }
-  if (!temporary) return EEXIST;
+  if (const int error = make_temporary(folder, temporary); error != 0) return error;
 
   if (const int error = copy_contents(in.fd->get(), temporary->fd(), in.status.st_size); error != 0) return error;
   if (const os_result done = calls_.fchmod(temporary->fd(), in.status.st_mode & 0777); !done.ok()) return done.error;
@@ -314,6 +360,23 @@ int posix_file_system::copy_through_temporary(const std::string& source, const s
     do flushed = calls_.fsync(temporary->fd());
     while (retry(flushed));
     if (!flushed.ok()) return flushed.error;
+  }
+
+  if (temporary->anonymous()) {
+    // Named while still open: the target name when it is free, which never
+    // replaces anything. An existing target is replaced through a temporary
+    // name, renamed over it below.
+    const os_result linked = calls_.link_descriptor(temporary->fd(), target.c_str());
+    if (linked.ok()) {
+      temporary->published();
+      if (const int error = temporary->close(); error != 0) {
+        calls_.unlink(target.c_str());  // a copy whose last writes failed is no copy
+        return error;
+      }
+      return 0;
+    }
+    if (linked.error != EEXIST || !replace) return linked.error;
+    if (const int error = name_temporary(folder, *temporary); error != 0) return error;
   }
   if (const int error = temporary->close(); error != 0) return error;
 

@@ -5,14 +5,17 @@
 // ".chk" in any letter case, whatever kind it is, sorted bytewise.
 // Examination: non-blocking open, only regular files (after symlinks); the
 // file is read up to the size it had when it was opened.
-// Copy: through a hidden temporary file in the output folder, renamed over
-// the target once complete; keeps permission bits and times.
+// Copy: through a file without a name in the output folder (O_TMPFILE),
+// linked to the target name once complete, or renamed over an existing
+// target from a hidden temporary name (which is also the way where the file
+// system has no O_TMPFILE); keeps permission bits and times.
 // Move: never replaces; across file systems, and for an entry that is a
 // symlink, it copies, flushes and links the copy to the target name before
 // the source is removed.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +38,11 @@ class posix_file_system : public file_system {
   static constexpr std::string_view temporary_prefix = ".rekuper-";
 
  private:
+  class temporary_file;
   int copy_through_temporary(const std::string& source, const std::string& target, bool replace);
+  bool anonymous_files_offered();
+  int make_temporary(const std::string& folder, std::optional<temporary_file>& made);
+  int name_temporary(const std::string& folder, temporary_file& temporary);
   int copy_contents(int in, int out, std::int64_t expected_size);
   int copy_plain(int in, int out);
   std::string next_temporary_name(const std::string& folder);
@@ -45,6 +52,8 @@ class posix_file_system : public file_system {
   std::vector<std::uint8_t> copy_buffer_;
   std::string process_id_;  // part of every temporary name
   unsigned temporary_counter_ = 0;
+  bool proc_checked_ = false;
+  bool proc_offered_ = false;
 };
 
 // True when name ends in ".chk" in any letter case.

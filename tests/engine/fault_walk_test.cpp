@@ -100,6 +100,7 @@ struct walk_config {
   bool across = false;    // input and output on different file systems
   bool no_rename2 = false;  // no exclusive rename here
   std::size_t transfer_limit = SIZE_MAX;
+  bool no_tmpfile = false;  // no files without a name (O_TMPFILE) here
 };
 
 void PrintTo(const walk_config& config, std::ostream* out) { *out << config.name; }
@@ -132,6 +133,7 @@ std::function<int(const os_call&)> standing_rules(const walk_config& config, con
     if (config.way != copy_way::kernel_range && call.kind == "copy_file_range") return ENOSYS;
     if (config.way == copy_way::plain_buffer && call.kind == "sendfile") return ENOSYS;
     if (config.no_rename2 && call.kind == "rename_noreplace") return EINVAL;
+    if (config.no_tmpfile && call.kind == "create" && (call.flags & O_TMPFILE) == O_TMPFILE) return EOPNOTSUPP;
     const bool from_input = call.path.compare(0, input.size() + 1, input + "/") == 0;
     if (config.across && from_input && (call.kind == "rename_noreplace" || call.kind == "link" || call.kind == "rename"))
       return EXDEV;
@@ -299,6 +301,7 @@ std::vector<int> errors_of(const os_call& call) {
   if (k == "rename_noreplace")
     return {EACCES, EPERM, ENOSPC, EDQUOT, EIO, EROFS, EXDEV, EISDIR, ENOENT, EBUSY, EEXIST, EINVAL, ENOSYS};
   if (k == "link") return {EACCES, EPERM, ENOSPC, EDQUOT, EIO, EROFS, EXDEV, EEXIST, EMLINK, ENOENT};
+  if (k == "link descriptor") return {EACCES, EPERM, ENOSPC, EDQUOT, EIO, EROFS, EEXIST, EMLINK, ENOENT};
   if (k == "unlink") return {EACCES, EPERM, EBUSY, EIO, EROFS};
   if (k == "lstat") return {EACCES, EIO, ENOENT};
   ADD_FAILURE() << "no errors known for " << k;
@@ -325,6 +328,7 @@ bool may_pass_unseen(const os_call& call, const call_owner& owner, int error, co
   if (k == "rename_noreplace" && (error == EINVAL || error == ENOSYS)) return true;  // a link instead
   if ((k == "rename_noreplace" || k == "link") && error == EXDEV && from_input) return true;  // a copy instead
   if (k == "create" && error == EEXIST) return true;                               // another temporary name
+  if (k == "link descriptor" && error == EEXIST) return true;  // a temporary name, renamed over the target
   if (k == "fsync" && error == EINVAL && call.path == clean.output) return true;   // a folder that cannot be flushed
   if (k == "read_directory" && call.nth_on_descriptor > 1) return true;            // after all names came
   if (k == "lstat") return true;  // a look ahead only: the exclusive publishing decides
@@ -479,6 +483,9 @@ const walk_config configs[] = {
     {"move_across_file_systems_onto_old_targets", 1, true, copy_way::kernel_range, true},
     {"move_across_file_systems_through_a_buffer", 1, false, copy_way::plain_buffer, true, false, 1000},
     {"move_across_file_systems_without_exclusive_rename", 1, true, copy_way::sendfile_only, true, true},
+    {"copy_over_old_targets_without_tmpfile", 0, true, copy_way::kernel_range, false, false, SIZE_MAX, true},
+    {"move_across_file_systems_onto_old_targets_without_tmpfile", 1, true, copy_way::kernel_range, true, false,
+     SIZE_MAX, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultWalk, ::testing::ValuesIn(configs),

@@ -213,32 +213,60 @@ TEST(PosixOpen, SizesAndPositionsBeyondFourGibibytes) {
   EXPECT_EQ(std::memcmp(tail, "END", 3), 0);
 }
 
+// Every pair of an element of a and one of b.
+template <typename A, std::size_t N, typename B, std::size_t M>
+std::vector<std::pair<A, B>> all_pairs(const A (&a)[N], const B (&b)[M]) {
+  std::vector<std::pair<A, B>> pairs;
+  for (const A& x : a)
+    for (const B& y : b) pairs.emplace_back(x, y);
+  return pairs;
+}
+
 // --- copy ------------------------------------------------------------------
 
+// The copy is made in a file without a name (O_TMPFILE) where the file
+// system offers that, else under a hidden temporary name.
+constexpr struct {
+  const char* name;
+  bool no_tmpfile;
+} temporary_ways[] = {{"a file without a name", false}, {"a hidden temporary name", true}};
+
 TEST(PosixCopy, KeepsBytesModeAndTimesAndReplacesTheTargetWhole) {
-  temp_folder dir;
-  const std::string in = dir.folder("in"), out = dir.folder("out");
-  const bytes content = random_bytes(700 * 1024, 1);
-  write_file(in + "/A.CHK", content);
-  ASSERT_EQ(::chmod((in + "/A.CHK").c_str(), 0640), 0);
-  set_times(in + "/A.CHK", 981173106, 123456789);
+  for (const auto& way : temporary_ways) {
+    SCOPED_TRACE(way.name);
+    temp_folder dir;
+    const std::string in = dir.folder("in"), out = dir.folder("out");
+    const bytes content = random_bytes(700 * 1024, 1);
+    write_file(in + "/A.CHK", content);
+    ASSERT_EQ(::chmod((in + "/A.CHK").c_str(), 0640), 0);
+    set_times(in + "/A.CHK", 981173106, 123456789);
 
-  // The old target has a second name: replacing in place would change it too.
-  write_file(out + "/A.CHK.jpg", to_bytes("old target"));
-  ASSERT_EQ(::link((out + "/A.CHK.jpg").c_str(), (out + "/second_name").c_str()), 0);
+    // The old target has a second name: replacing in place would change it too.
+    write_file(out + "/A.CHK.jpg", to_bytes("old target"));
+    ASSERT_EQ(::link((out + "/A.CHK.jpg").c_str(), (out + "/second_name").c_str()), 0);
 
-  failing_os_calls calls;
-  posix_file_system files(calls);
-  ASSERT_EQ(files.copy_file(in + "/A.CHK", out + "/A.CHK.jpg"), 0);
-  EXPECT_EQ(calls.count("fsync"), 0) << "the source stays: a copy is not flushed";
-  EXPECT_EQ(read_file(out + "/A.CHK.jpg"), content);
-  EXPECT_EQ(read_file(out + "/second_name"), to_bytes("old target"));
-  EXPECT_EQ(read_file(in + "/A.CHK"), content);
-  const struct stat copied = status_of(out + "/A.CHK.jpg");
-  EXPECT_EQ(copied.st_mode & 07777, 0640u);
-  EXPECT_EQ(copied.st_mtim.tv_sec, 981173106);
-  EXPECT_EQ(copied.st_mtim.tv_nsec, 123456789);
-  expect_names(dir, "out", {"A.CHK.jpg", "second_name"});
+    failing_os_calls calls;
+    calls.no_tmpfile = way.no_tmpfile;
+    posix_file_system files(calls);
+    ASSERT_EQ(files.copy_file(in + "/A.CHK", out + "/A.CHK.jpg"), 0);
+    EXPECT_EQ(calls.count("fsync"), 0) << "the source stays: a copy is not flushed";
+    EXPECT_EQ(read_file(out + "/A.CHK.jpg"), content);
+    EXPECT_EQ(read_file(out + "/second_name"), to_bytes("old target"));
+    EXPECT_EQ(read_file(in + "/A.CHK"), content);
+    const struct stat copied = status_of(out + "/A.CHK.jpg");
+    EXPECT_EQ(copied.st_mode & 07777, 0640u);
+    EXPECT_EQ(copied.st_mtim.tv_sec, 981173106);
+    EXPECT_EQ(copied.st_mtim.tv_nsec, 123456789);
+    expect_names(dir, "out", {"A.CHK.jpg", "second_name"});
+
+    // A free target name is given to the finished copy directly.
+    const int renames = calls.count("rename");
+    ASSERT_EQ(files.copy_file(in + "/A.CHK", out + "/A.CHK.png"), 0);
+    EXPECT_EQ(read_file(out + "/A.CHK.png"), content);
+    EXPECT_EQ(status_of(out + "/A.CHK.png").st_mode & 07777, 0640u);
+    EXPECT_EQ(calls.count("rename") - renames, way.no_tmpfile ? 1 : 0);
+    expect_names(dir, "out", {"A.CHK.jpg", "A.CHK.png", "second_name"});
+  }
 }
 
 TEST(PosixCopy, EveryWayOfCopyingGivesTheSameBytes) {
@@ -306,8 +334,8 @@ TEST(PosixCopy, AFailingStepLeavesNoTemporaryAndTheTargetUntouched) {
       {"close", 1, EIO, false},     // the temporary file is closed first
       {"rename", 1, EACCES, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.kind) + " #" + std::to_string(c.nth));
+  for (const auto& [way, c] : all_pairs(temporary_ways, cases)) {
+    SCOPED_TRACE(std::string(way.name) + ": " + c.kind + " #" + std::to_string(c.nth));
     temp_folder dir;
     const std::string out = dir.folder("out");
     const bytes content = random_bytes(600 * 1024, 3);
@@ -315,6 +343,7 @@ TEST(PosixCopy, AFailingStepLeavesNoTemporaryAndTheTargetUntouched) {
     write_file(out + "/A.CHK.doc", to_bytes("existing target"));
 
     failing_os_calls calls;
+    calls.no_tmpfile = way.no_tmpfile;
     if (c.plain) {
       calls.fail_always("copy_file_range", ENOSYS);
       calls.fail_always("sendfile", ENOSYS);
@@ -328,6 +357,34 @@ TEST(PosixCopy, AFailingStepLeavesNoTemporaryAndTheTargetUntouched) {
     EXPECT_EQ(read_file(out + "/A.CHK.doc"), to_bytes("existing target"));
     EXPECT_EQ(read_file(dir / "A.CHK"), content);
     expect_names(dir, "out", {"A.CHK.doc"});
+  }
+}
+
+TEST(PosixCopy, AFailureAfterTheCopyWasNamedTakesTheNameBack) {
+  const struct {
+    const char* what;
+    bool target_there;
+    const char* kind;
+    int nth;
+  } cases[] = {
+      {"its last writes fail once it has the target name", false, "close", 1},
+      {"the temporary name for replacing cannot be made", true, "link_descriptor", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_folder dir;
+    write_file(dir / "A.CHK", random_bytes(5000, 4));
+    if (c.target_there) write_file(dir / "A.CHK.doc", to_bytes("existing target"));
+    failing_os_calls calls;
+    calls.fail(c.kind, EIO, c.nth);
+    posix_file_system files(calls);
+    EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.doc"), EIO);
+    if (c.target_there) {
+      EXPECT_EQ(read_file(dir / "A.CHK.doc"), to_bytes("existing target"));
+      expect_names(dir, {}, {"A.CHK", "A.CHK.doc"});
+    } else {
+      expect_names(dir, {}, {"A.CHK"});
+    }
   }
 }
 
@@ -412,7 +469,7 @@ TEST(PosixMove, AFailureAcrossFileSystemsKeepsTheSourceAndLeavesNoTarget) {
       {"copy_file_range", 3, ENOSPC},
       {"fsync", 1, EIO},     // the copy
       {"close", 1, EIO},     // the copy
-      {"rename_noreplace", 2, EACCES},  // publishing the copy
+      {"link_descriptor", 1, EACCES},  // publishing the copy
       {"open", 3, EACCES},   // the output folder, to flush it
       {"fsync", 2, EIO},     // the output folder
       {"unlink", 1, EACCES}, // the source

@@ -3,6 +3,8 @@
 // with a chosen errno (or, for read and write, moves fewer bytes). Every
 // other call goes to the system. Counts every call by kind.
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -30,7 +32,12 @@ class failing_os_calls : public os_calls {
     return found == counts_.end() ? 0 : found->second;
   }
 
+  // No files without a name here: O_TMPFILE opens fail with EOPNOTSUPP
+  // and are not counted.
+  bool no_tmpfile = false;
+
   os_result open(const char* path, int flags, mode_t mode) override {
+    if (no_tmpfile && (flags & O_TMPFILE) == O_TMPFILE) return {-1, EOPNOTSUPP};
     const auto f = hit("open");
     return f.error ? failed(f) : os_calls::open(path, flags, mode);
   }
@@ -91,6 +98,10 @@ class failing_os_calls : public os_calls {
   os_result link(const char* from, const char* to) override {
     const auto f = hit("link");
     return f.error ? failed(f) : os_calls::link(from, to);
+  }
+  os_result link_descriptor(int fd, const char* to) override {
+    const auto f = hit("link_descriptor");
+    return f.error ? failed(f) : os_calls::link_descriptor(fd, to);
   }
   os_result unlink(const char* path) override {
     const auto f = hit("unlink");

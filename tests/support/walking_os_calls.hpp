@@ -24,10 +24,10 @@ struct os_call {
   // "open", "open folder", "create" (O_CREAT or O_TMPFILE), "close", "fstat",
   // "lseek", "read", "write", "read_directory", "copy_file_range",
   // "sendfile", "fchmod", "futimens", "fsync", "lstat", "rename", "rename_noreplace",
-  // "link", "unlink".
+  // "link", "link descriptor" (a name for a file made with O_TMPFILE), "unlink".
   std::string kind;
   std::string path;          // the path, or the one the descriptor was opened with
-  std::string to;            // the second path of rename and link
+  std::string to;            // the second path of rename and link, the name a descriptor is given
   int flags = 0;             // open
   bool read_only = false;    // the descriptor was opened for reading only
   int nth_on_descriptor = 0; // 1 for the first call of this kind on its descriptor
@@ -148,6 +148,12 @@ class walking_os_calls : public os_calls {
   os_result link(const char* from, const char* to) override {
     if (const auto failed = fails(between("link", from, to))) return *failed;
     return done(os_calls::link(from, to));
+  }
+  os_result link_descriptor(int fd, const char* to) override {
+    os_call call = on(fd, "link descriptor");
+    call.to = to;
+    if (const auto failed = fails(call)) return *failed;
+    return done(os_calls::link_descriptor(fd, to));
   }
   os_result unlink(const char* path) override {
     os_call call;
