@@ -1,5 +1,7 @@
 #include "hex.hpp"
 
+#include <array>
+#include <cstring>
 #include <stdexcept>
 
 namespace rekuper {
@@ -14,6 +16,15 @@ void append_byte(std::string& out, unsigned value) {
 }
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// The two digits of every byte value.
+struct digit_pairs {
+  std::array<std::array<char, 2>, 256> of{};
+  constexpr digit_pairs() {
+    for (unsigned value = 0; value < 256; ++value) of[value] = {digits[value >> 4], digits[value & 0x0F]};
+  }
+};
+constexpr digit_pairs pairs;
 
 }  // namespace
 
@@ -32,12 +43,12 @@ std::string BufferToHex(std::span<const std::uint8_t> block, std::int64_t last_i
   if (static_cast<std::uint64_t>(last_index) >= block.size())
     throw std::out_of_range("BufferToHex: last index beyond the block");
   const auto count = static_cast<std::size_t>(last_index) + 1;
-  std::string out;
-  out.reserve(count * 2);
   // Bytes above the space would take the detour through TextToHex, whose
   // result for a single such character is always its two digits; rendering
   // them directly gives the same text.
-  for (std::size_t i = 0; i < count; ++i) append_byte(out, block[i]);
+  std::string out(count * 2, '\0');
+  char* at = out.data();
+  for (std::size_t i = 0; i < count; ++i, at += 2) std::memcpy(at, pairs.of[block[i]].data(), 2);
   return out;
 }
 

@@ -101,7 +101,11 @@ class posix_open_file : public open_file {
   }
 
   io_result seek(std::int64_t offset) override {
+    // The descriptor is this file's own: where it stands is known, except
+    // after a failed call.
+    if (position_known_ && offset == position_) return {offset, 0};
     const os_result moved = calls_.lseek(fd_.get(), offset);
+    position_known_ = moved.ok();
     if (moved.ok()) position_ = moved.value;
     return {moved.value, moved.error};
   }
@@ -113,7 +117,10 @@ class posix_open_file : public open_file {
     while (filled < buffer.size()) {
       const os_result got = calls_.read(fd_.get(), buffer.subspan(filled));
       if (retry(got)) continue;
-      if (!got.ok()) return {-1, got.error};
+      if (!got.ok()) {
+        position_known_ = false;
+        return {-1, got.error};
+      }
       if (got.value == 0) break;
       filled += static_cast<std::size_t>(got.value);
     }
@@ -125,7 +132,8 @@ class posix_open_file : public open_file {
   os_calls& calls_;
   descriptor fd_;
   std::int64_t end_;
-  std::int64_t position_ = 0;
+  std::int64_t position_ = 0;  // a new descriptor stands at the start
+  bool position_known_ = true;
 };
 
 // True when path names a folder (after symlinks), found without reading it:

@@ -189,9 +189,16 @@ TEST(PosixOpen, ReadFillsTheBufferThroughInterruptionsAndShortReads) {
   EXPECT_EQ(got.value, 100);
   EXPECT_TRUE(std::equal(content.begin(), content.end(), head));
 
-  calls.fail("read", EIO, calls.count("read") + 1);
+  calls.fail("read", EIO, calls.count("read") + 3);  // after 14 bytes
   ASSERT_TRUE(opened.file->seek(0).ok());
   EXPECT_EQ(opened.file->read(head).error, EIO);
+
+  // After the failed read the file is read from its start again, not from
+  // where the failure left it.
+  ASSERT_TRUE(opened.file->seek(0).ok());
+  std::fill(std::begin(head), std::end(head), 0);
+  EXPECT_EQ(opened.file->read(head).value, 100);
+  EXPECT_TRUE(std::equal(content.begin(), content.end(), head));
 }
 
 TEST(PosixOpen, SizesAndPositionsBeyondFourGibibytes) {
