@@ -54,6 +54,13 @@ class file_system {
   // an error code.
   virtual int copy_file(const std::string& source, const std::string& target) = 0;
 
+  // Copies as copy_file does the file that `examined` has open (opened from
+  // source), and closes it. A file system that can copies from the open
+  // file itself, so that the copy is of the very file examined; by default
+  // it is closed first and source is copied by its name.
+  virtual int copy_examined(std::unique_ptr<open_file> examined, const std::string& source,
+                            const std::string& target);
+
   // Moves source to target, never replacing an existing target; on failure
   // the source stays and no partial target is left. Returns 0 or an error code.
   virtual int move_file(const std::string& source, const std::string& target) = 0;

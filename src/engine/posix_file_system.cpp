@@ -91,8 +91,11 @@ opened_regular open_regular(os_calls& calls, const std::string& path) {
 // to it later is not read, so a file that keeps growing is read to an end.
 class posix_open_file : public open_file {
  public:
-  posix_open_file(os_calls& calls, descriptor fd, std::int64_t size_at_open)
-      : calls_(calls), fd_(std::move(fd)), end_(size_at_open) {}
+  posix_open_file(os_calls& calls, descriptor fd, const struct stat& status_at_open)
+      : calls_(calls), fd_(std::move(fd)), status_(status_at_open), end_(status_at_open.st_size) {}
+
+  int descriptor_number() const { return fd_.get(); }
+  const struct stat& status_at_open() const { return status_; }
 
   io_result size() override {
     struct stat status {};
@@ -131,6 +134,7 @@ class posix_open_file : public open_file {
  private:
   os_calls& calls_;
   descriptor fd_;
+  struct stat status_;
   std::int64_t end_;
   std::int64_t position_ = 0;  // a new descriptor stands at the start
   bool position_known_ = true;
@@ -218,8 +222,7 @@ open_outcome posix_file_system::open_for_reading(const std::string& path) {
   // A folder that may not be read is a folder all the same.
   if ((opened.error == EACCES || opened.error == EPERM) && names_folder(calls_, path)) return {nullptr, EISDIR};
   if (opened.error != 0) return {nullptr, opened.error};
-  const auto size = static_cast<std::int64_t>(opened.status.st_size);
-  return {std::make_unique<posix_open_file>(calls_, std::move(*opened.fd), size), 0};
+  return {std::make_unique<posix_open_file>(calls_, std::move(*opened.fd), opened.status), 0};
 }
 
 // --- copy and move --------------------------------------------------------
@@ -342,9 +345,15 @@ int posix_file_system::name_temporary(const std::string& folder, temporary_file&
 // On failure the temporary file is gone and the target is as it was.
 int posix_file_system::copy_through_temporary(const std::string& source, const std::string& target,
                                               bool replace) {
-  opened_regular in = open_regular(calls_, source);
+  const opened_regular in = open_regular(calls_, source);
   if (in.error != 0) return in.error;
+  return copy_through_temporary(in.fd->get(), in.status, target, replace);
+}
 
+// The same from a source open as `in` at its start, `status` being its
+// status when it was opened.
+int posix_file_system::copy_through_temporary(int in, const struct stat& status, const std::string& target,
+                                              bool replace) {
   const std::string folder = folder_of(target);
   if (!replace) {
     // A target that is there already is not copied onto at all; the
@@ -355,9 +364,9 @@ int posix_file_system::copy_through_temporary(const std::string& source, const s
   std::optional<temporary_file> temporary;
   if (const int error = make_temporary(folder, temporary); error != 0) return error;
 
-  if (const int error = copy_contents(in.fd->get(), temporary->fd(), in.status.st_size); error != 0) return error;
-  if (const os_result done = calls_.fchmod(temporary->fd(), in.status.st_mode & 0777); !done.ok()) return done.error;
-  const struct timespec times[2] = {in.status.st_atim, in.status.st_mtim};
+  if (const int error = copy_contents(in, temporary->fd(), status.st_size); error != 0) return error;
+  if (const os_result done = calls_.fchmod(temporary->fd(), status.st_mode & 0777); !done.ok()) return done.error;
+  const struct timespec times[2] = {status.st_atim, status.st_mtim};
   if (const os_result done = calls_.futimens(temporary->fd(), times); !done.ok()) return done.error;
   // A move's copy is flushed before its source goes. A copy leaves the
   // source in place, so that nothing is lost if the machine stops before
@@ -407,6 +416,16 @@ int posix_file_system::copy_through_temporary(const std::string& source, const s
 
 int posix_file_system::copy_file(const std::string& source, const std::string& target) {
   return copy_through_temporary(source, target, true);
+}
+
+int posix_file_system::copy_examined(std::unique_ptr<open_file> examined, const std::string& source,
+                                     const std::string& target) {
+  auto* file = dynamic_cast<posix_open_file*>(examined.get());
+  if (file == nullptr) return file_system::copy_examined(std::move(examined), source, target);
+  // From the start, whatever the examination read; the times and mode are
+  // those from before it read anything.
+  if (const io_result rewound = file->seek(0); !rewound.ok()) return rewound.error;
+  return copy_through_temporary(file->descriptor_number(), file->status_at_open(), target, true);
 }
 
 int posix_file_system::move_file(const std::string& source, const std::string& target) {

@@ -14,7 +14,10 @@
 // the source is removed.
 
 #include <cstddef>
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +35,9 @@ class posix_file_system : public file_system {
   std::vector<std::string> list_chk_entries(const std::string& folder) override;
   open_outcome open_for_reading(const std::string& path) override;
   int copy_file(const std::string& source, const std::string& target) override;
+  // Copies from the examined file's own descriptor.
+  int copy_examined(std::unique_ptr<open_file> examined, const std::string& source,
+                    const std::string& target) override;
   int move_file(const std::string& source, const std::string& target) override;
 
   // The prefix of every temporary file this class makes in an output folder.
@@ -40,6 +46,7 @@ class posix_file_system : public file_system {
  private:
   class temporary_file;
   int copy_through_temporary(const std::string& source, const std::string& target, bool replace);
+  int copy_through_temporary(int in, const struct stat& status, const std::string& target, bool replace);
   bool anonymous_files_offered();
   int make_temporary(const std::string& folder, std::optional<temporary_file>& made);
   int name_temporary(const std::string& folder, temporary_file& temporary);

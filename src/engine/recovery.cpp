@@ -108,7 +108,7 @@ int recovery::ProcessChkFile(const std::string& name) {
     found = IdentifyExtension(BufferToHex(head, head_size - 1), *CurrentChkFile, view_, chunk_size_);
     read_error = found.read_error;
   }
-  CurrentChkFile.reset();
+  if (read_error != 0 || blank_after_trim(found.extension)) CurrentChkFile.reset();
 
   if (read_error != 0) {
     report_unreadable(name, read_error);
@@ -118,11 +118,15 @@ int recovery::ProcessChkFile(const std::string& name) {
 
   view_.append_log(" --> " + display_name(name) + " als " + found.extension + " identifiziert");
 
+  // A copy is made of the file just examined, from its open handle where the
+  // file system can; a move renames the entry and needs the file closed.
   const int choice = view_.transfer_choice();
+  if (choice != 0) CurrentChkFile.reset();
   if (choice != 0 && choice != 1) return 1;
   const std::string from = join_path(view_.input_folder(), name);
   const std::string to = join_path(view_.output_folder(), name + found.extension);
-  const int error = choice == 0 ? files_.copy_file(from, to) : files_.move_file(from, to);
+  const int error =
+      choice == 0 ? files_.copy_examined(std::move(CurrentChkFile), from, to) : files_.move_file(from, to);
   if (error != 0) {
     ++totals_.not_moved;
     view_.append_log(std::string(choice == 0 ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +

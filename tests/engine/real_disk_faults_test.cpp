@@ -273,6 +273,7 @@ TEST(RealDisk, FilesThatChangeWhileTheyAreScanned) {
     std::optional<std::string> extension;     // nullopt: either answer is sound
     std::optional<std::string> transfer_failure;
     int still_growing_at = 0;  // the scan must have ended before this step
+    bool copy_of_the_examined = false;  // the entry names another file by the time it is copied
   } cases[] = {
       // Grows by two chunks for every chunk scanned, so a scan that follows
       // it never ends; the test stops growing it at 16 MiB all the same.
@@ -302,13 +303,22 @@ TEST(RealDisk, FilesThatChangeWhileTheyAreScanned) {
          }
        },
        "", std::nullopt},
+      // The copy is made from the file examined, which is still open.
       {"removed during its scan", office_sample(256 * 1024, 200 * 1024),
        [](const std::string& path, int step) {
          if (step == 1) {
            ASSERT_EQ(::unlink(path.c_str()), 0);
          }
        },
-       ".doc", "Datei nicht gefunden"},
+       ".doc", std::nullopt},
+      {"replaced by another file during its scan", office_sample(256 * 1024, 200 * 1024),
+       [](const std::string& path, int step) {
+         if (step == 1) {
+           write_file(path + ".new", to_bytes("%PDF-1.4 another file"));
+           ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+         }
+       },
+       ".doc", std::nullopt, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,7 +348,10 @@ TEST(RealDisk, FilesThatChangeWhileTheyAreScanned) {
       EXPECT_TRUE(root.names("out").empty());
     } else if (identified) {
       EXPECT_EQ(run.parsed.transfer_failed.count("x.CHK"), 0u);
-      EXPECT_EQ(read_file(out + "/x.CHK.doc"), read_file(path)) << "the copy holds the file as it is";
+      const auto now = ::access(path.c_str(), F_OK) == 0 && !c.copy_of_the_examined
+                           ? read_file(path)
+                           : decltype(read_file(path))(c.content);
+      EXPECT_EQ(read_file(out + "/x.CHK.doc"), now) << "the copy holds the file as it is (or was, if it is gone)";
     } else {
       EXPECT_TRUE(root.names("out").empty());
     }

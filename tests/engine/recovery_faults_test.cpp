@@ -121,12 +121,17 @@ TEST(RecoveryFaults, EveryFailureIsLoggedAndNoByteIsLost) {
     // target that was there and not replaced is as it was.
     for (const auto& [name, content] : sources) {
       bool kept = fs.content("in/" + name) == content;
-      for (const std::string& there : fs.names_in("out"))
+      for (const std::string& there : fs.names_in("out")) {
         if (there.rfind(name + ".", 0) == 0 && fs.content("out/" + there) == content) kept = true;
+      }
       EXPECT_TRUE(kept) << name;
-      if (c.choice == 0) EXPECT_EQ(fs.content("in/" + name), content) << name;
+      if (c.choice == 0) {
+        EXPECT_EQ(fs.content("in/" + name), content) << name;
+      }
     }
-    if (target_before && c.not_moved) EXPECT_EQ(fs.content("out/B.CHK.jpg"), target_before);
+    if (target_before && c.not_moved) {
+      EXPECT_EQ(fs.content("out/B.CHK.jpg"), target_before);
+    }
   }
 }
 
