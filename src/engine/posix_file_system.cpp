@@ -361,6 +361,9 @@ int posix_file_system::copy_through_temporary(int in, const struct stat& status,
     struct stat existing {};
     if (calls_.lstat(target.c_str(), existing).ok()) return EEXIST;
   }
+  if (replace && status.st_size <= small_copy_limit_) {
+    if (const std::optional<int> done = copy_in_place(in, status, target)) return *done;
+  }
   std::optional<temporary_file> temporary;
   if (const int error = make_temporary(folder, temporary); error != 0) return error;
 
@@ -412,6 +415,26 @@ int posix_file_system::copy_through_temporary(int in, const struct stat& status,
   // No exclusive rename here: a hard link fails just as well when the name
   // exists. The temporary name goes with the temporary_file either way.
   return calls_.link(temporary->path().c_str(), target.c_str()).error;
+}
+
+// A small copy to a free name is written under that name: the kernel
+// copies it in a call or two, so the name shows a part of it only for a
+// moment, and any failure removes it again. Nothing when the name is taken.
+std::optional<int> posix_file_system::copy_in_place(int in, const struct stat& status, const std::string& target) {
+  os_result created;
+  do created = calls_.open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  while (retry(created));
+  if (created.error == EEXIST) return std::nullopt;
+  if (!created.ok()) return created.error;
+  descriptor out(calls_, static_cast<int>(created.value));
+  int error = copy_contents(in, out.get(), status.st_size);
+  if (error == 0) error = calls_.fchmod(out.get(), status.st_mode & 0777).error;
+  const struct timespec times[2] = {status.st_atim, status.st_mtim};
+  if (error == 0) error = calls_.futimens(out.get(), times).error;
+  const int closed = out.close();
+  if (error == 0) error = closed;
+  if (error != 0) calls_.unlink(target.c_str());
+  return error;
 }
 
 int posix_file_system::copy_file(const std::string& source, const std::string& target) {

@@ -5,10 +5,12 @@
 // ".chk" in any letter case, whatever kind it is, sorted bytewise.
 // Examination: non-blocking open, only regular files (after symlinks); the
 // file is read up to the size it had when it was opened.
-// Copy: through a file without a name in the output folder (O_TMPFILE),
-// linked to the target name once complete, or renamed over an existing
-// target from a hidden temporary name (which is also the way where the file
-// system has no O_TMPFILE); keeps permission bits and times.
+// Copy: a small file to a free name is written under that name and removed
+// again on any failure; a bigger one is made without a name in the output
+// folder (O_TMPFILE) and linked to the target name once complete, so that a
+// run stopped half-way leaves nothing; an existing target is replaced by a
+// rename from a hidden temporary name (which is also the way where the file
+// system has no O_TMPFILE). Keeps permission bits and times.
 // Move: never replaces; across file systems, and for an entry that is a
 // symlink, it copies, flushes and links the copy to the target name before
 // the source is removed.
@@ -43,10 +45,16 @@ class posix_file_system : public file_system {
   // The prefix of every temporary file this class makes in an output folder.
   static constexpr std::string_view temporary_prefix = ".rekuper-";
 
+  // Files of at most this many bytes are copied in place to a free target
+  // name (tests lower it to have every copy go through a temporary file).
+  static constexpr std::int64_t default_small_copy_limit = std::int64_t{1} << 20;
+  void set_small_copy_limit(std::int64_t bytes) { small_copy_limit_ = bytes; }
+
  private:
   class temporary_file;
   int copy_through_temporary(const std::string& source, const std::string& target, bool replace);
   int copy_through_temporary(int in, const struct stat& status, const std::string& target, bool replace);
+  std::optional<int> copy_in_place(int in, const struct stat& status, const std::string& target);
   bool anonymous_files_offered();
   int make_temporary(const std::string& folder, std::optional<temporary_file>& made);
   int name_temporary(const std::string& folder, temporary_file& temporary);
@@ -59,6 +67,7 @@ class posix_file_system : public file_system {
   std::vector<std::uint8_t> copy_buffer_;
   std::string process_id_;  // part of every temporary name
   unsigned temporary_counter_ = 0;
+  std::int64_t small_copy_limit_ = default_small_copy_limit;
   bool proc_checked_ = false;
   bool proc_offered_ = false;
 };

@@ -101,6 +101,7 @@ struct walk_config {
   bool no_rename2 = false;  // no exclusive rename here
   std::size_t transfer_limit = SIZE_MAX;
   bool no_tmpfile = false;  // no files without a name (O_TMPFILE) here
+  bool all_copies_big = false;  // no copy is small enough to be written in place
 };
 
 void PrintTo(const walk_config& config, std::ostream* out) { *out << config.name; }
@@ -167,6 +168,7 @@ run_outcome run_once(const walk_config& config, std::optional<planned_fault> fau
   calls.transfer_limit = config.transfer_limit;
   calls.fault = fault;
   posix_file_system files(calls);
+  if (config.all_copies_big) files.set_small_copy_limit(0);
   recording_view view;
   view.input = outcome.input;
   view.output = outcome.output;
@@ -484,6 +486,8 @@ const walk_config configs[] = {
     {"move_across_file_systems_through_a_buffer", 1, false, copy_way::plain_buffer, true, false, 1000},
     {"move_across_file_systems_without_exclusive_rename", 1, true, copy_way::sendfile_only, true, true},
     {"copy_over_old_targets_without_tmpfile", 0, true, copy_way::kernel_range, false, false, SIZE_MAX, true},
+    {"copy_of_big_files", 0, false, copy_way::kernel_range, false, false, SIZE_MAX, false, true},
+    {"copy_of_big_files_without_tmpfile", 0, false, copy_way::kernel_range, false, false, SIZE_MAX, true, true},
     {"move_across_file_systems_onto_old_targets_without_tmpfile", 1, true, copy_way::kernel_range, true, false,
      SIZE_MAX, true},
 };

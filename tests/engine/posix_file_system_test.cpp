@@ -231,12 +231,22 @@ std::vector<std::pair<A, B>> all_pairs(const A (&a)[N], const B (&b)[M]) {
 
 // --- copy ------------------------------------------------------------------
 
-// The copy is made in a file without a name (O_TMPFILE) where the file
-// system offers that, else under a hidden temporary name.
-constexpr struct {
+// A small copy to a free name is written in place; others are made in a
+// file without a name (O_TMPFILE) where the file system offers that, else
+// under a hidden temporary name.
+struct copy_way {
   const char* name;
+  std::int64_t small_copy_limit;
   bool no_tmpfile;
-} temporary_ways[] = {{"a file without a name", false}, {"a hidden temporary name", true}};
+  bool anonymous() const { return small_copy_limit == 0 && !no_tmpfile; }
+  void apply(failing_os_calls& calls, posix_file_system& files) const {
+    calls.no_tmpfile = no_tmpfile;
+    files.set_small_copy_limit(small_copy_limit);
+  }
+};
+constexpr copy_way temporary_ways[] = {{"in place", posix_file_system::default_small_copy_limit, false},
+                                       {"a file without a name", 0, false},
+                                       {"a hidden temporary name", 0, true}};
 
 TEST(PosixCopy, KeepsBytesModeAndTimesAndReplacesTheTargetWhole) {
   for (const auto& way : temporary_ways) {
@@ -253,8 +263,8 @@ TEST(PosixCopy, KeepsBytesModeAndTimesAndReplacesTheTargetWhole) {
     ASSERT_EQ(::link((out + "/A.CHK.jpg").c_str(), (out + "/second_name").c_str()), 0);
 
     failing_os_calls calls;
-    calls.no_tmpfile = way.no_tmpfile;
     posix_file_system files(calls);
+    way.apply(calls, files);
     ASSERT_EQ(files.copy_file(in + "/A.CHK", out + "/A.CHK.jpg"), 0);
     EXPECT_EQ(calls.count("fsync"), 0) << "the source stays: a copy is not flushed";
     EXPECT_EQ(read_file(out + "/A.CHK.jpg"), content);
@@ -266,7 +276,7 @@ TEST(PosixCopy, KeepsBytesModeAndTimesAndReplacesTheTargetWhole) {
     EXPECT_EQ(copied.st_mtim.tv_nsec, 123456789);
     expect_names(dir, "out", {"A.CHK.jpg", "second_name"});
 
-    // A free target name is given to the finished copy directly.
+    // A free target name is written or given to the finished copy directly.
     const int renames = calls.count("rename");
     ASSERT_EQ(files.copy_file(in + "/A.CHK", out + "/A.CHK.png"), 0);
     EXPECT_EQ(read_file(out + "/A.CHK.png"), content);
@@ -350,7 +360,6 @@ TEST(PosixCopy, AFailingStepLeavesNoTemporaryAndTheTargetUntouched) {
     write_file(out + "/A.CHK.doc", to_bytes("existing target"));
 
     failing_os_calls calls;
-    calls.no_tmpfile = way.no_tmpfile;
     if (c.plain) {
       calls.fail_always("copy_file_range", ENOSYS);
       calls.fail_always("sendfile", ENOSYS);
@@ -359,11 +368,46 @@ TEST(PosixCopy, AFailingStepLeavesNoTemporaryAndTheTargetUntouched) {
     calls.shorten("copy_file_range", 64 * 1024);
     calls.fail(c.kind, c.error, c.nth);
     posix_file_system files(calls);
+    way.apply(calls, files);
     const int error = files.copy_file(dir / "A.CHK", out + "/A.CHK.doc");
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(read_file(out + "/A.CHK.doc"), to_bytes("existing target"));
     EXPECT_EQ(read_file(dir / "A.CHK"), content);
     expect_names(dir, "out", {"A.CHK.doc"});
+  }
+}
+
+TEST(PosixCopy, AFailingStepOfACopyInPlaceLeavesNoTarget) {
+  const struct {
+    const char* kind;
+    int nth;
+    int error;
+    bool plain;
+  } cases[] = {
+      {"open", 2, EACCES, false},  // the target
+      {"copy_file_range", 2, EIO, false},
+      {"write", 2, ENOSPC, true},
+      {"fchmod", 1, EPERM, false},
+      {"futimens", 1, EPERM, false},
+      {"close", 1, EIO, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " #" + std::to_string(c.nth));
+    temp_folder dir;
+    const bytes content = random_bytes(300 * 1024, 8);
+    write_file(dir / "A.CHK", content);
+    failing_os_calls calls;
+    if (c.plain) {
+      calls.fail_always("copy_file_range", ENOSYS);
+      calls.fail_always("sendfile", ENOSYS);
+    }
+    calls.shorten("copy_file_range", 64 * 1024);
+    calls.shorten("write", 64 * 1024);
+    calls.fail(c.kind, c.error, c.nth);
+    posix_file_system files(calls);
+    EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.doc"), c.error);
+    EXPECT_EQ(read_file(dir / "A.CHK"), content);
+    expect_names(dir, {}, {"A.CHK"});
   }
 }
 
@@ -385,6 +429,7 @@ TEST(PosixCopy, AFailureAfterTheCopyWasNamedTakesTheNameBack) {
     failing_os_calls calls;
     calls.fail(c.kind, EIO, c.nth);
     posix_file_system files(calls);
+    files.set_small_copy_limit(0);  // made without a name
     EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.doc"), EIO);
     if (c.target_there) {
       EXPECT_EQ(read_file(dir / "A.CHK.doc"), to_bytes("existing target"));
