@@ -51,7 +51,7 @@ const head_rule* first_rule_in(std::string_view head) {
   constexpr std::size_t most_bytes = 256;
   if (head.size() % 2 != 0 || head.size() > 2 * most_bytes) return first_rule_in_text(head);
   static const digit_values digits;
-  std::array<std::uint8_t, most_bytes> bytes{};
+  std::array<std::uint8_t, most_bytes> bytes;  // the first `count` are set below
   const std::size_t count = head.size() / 2;
   int bad = 0;
   for (std::size_t i = 0; i < count; ++i) {
