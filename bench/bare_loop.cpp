@@ -2,10 +2,12 @@
 // close every *.chk entry, and copy the files named in a list the plain way
 // (open both, copy_file_range, close). It knows the copies beforehand, so
 // it identifies nothing; the benchmark hands it the copies a run made.
-// With --atomic every copy goes to a temporary file that takes the source's
-// mode and times and is then renamed over the target, as a run copies.
+// With --as-run every copy is made as a run makes it into an empty folder:
+// it keeps the source's mode and times, a file of up to 1 MiB is written in
+// place (O_EXCL), a bigger one in a file without a name (O_TMPFILE) that is
+// then linked to the target name.
 //
-//   rekuper_bare_loop [--atomic] INPUT OUTPUT COPIES
+//   rekuper_bare_loop [--as-run] INPUT OUTPUT COPIES
 //
 // COPIES holds one line per copy: the entry name, a tab, the extension.
 
@@ -13,8 +15,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 #include <cstdio>
 #include <fstream>
@@ -31,26 +31,32 @@ bool ends_in_chk(std::string_view name) {
   return tail[0] == '.' && lower(tail[1]) == 'c' && lower(tail[2]) == 'h' && lower(tail[3]) == 'k';
 }
 
-bool copy(const std::string& from, const std::string& to, const std::string& temporary) {
+bool copy(const std::string& from, const std::string& to, const std::string& folder, bool as_run) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  const bool atomic = !temporary.empty();
-  const int out = atomic ? ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
-                         : ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = out >= 0;
+  struct stat status {};
+  bool ok = !as_run || ::fstat(in, &status) == 0;
+  const bool without_name = as_run && status.st_size > (1 << 20);
+  const int out = !as_run       ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                  : without_name ? ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600)
+                                 : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ok = ok && out >= 0;
   while (ok) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
     if (n == 0) break;
     ok = n > 0;
   }
-  if (ok && atomic) {
-    struct stat status {};
-    ok = ::fstat(in, &status) == 0 && ::fchmod(out, status.st_mode & 0777) == 0;
+  if (ok && as_run) {
+    ok = ::fchmod(out, status.st_mode & 0777) == 0;
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     ok = ok && ::futimens(out, times) == 0;
   }
+  if (ok && without_name) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", out);
+    ok = ::linkat(AT_FDCWD, path, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
   if (out >= 0) ok = ::close(out) == 0 && ok;
-  if (atomic) ok = ok && ::rename(temporary.c_str(), to.c_str()) == 0;
   ::close(in);
   return ok;
 }
@@ -58,12 +64,12 @@ bool copy(const std::string& from, const std::string& to, const std::string& tem
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool atomic = argc == 5 && std::string_view(argv[1]) == "--atomic";
-  if (argc != 4 && !atomic) {
-    std::fprintf(stderr, "usage: %s [--atomic] INPUT OUTPUT COPIES\n", argv[0]);
+  const bool as_run = argc == 5 && std::string_view(argv[1]) == "--as-run";
+  if (argc != 4 && !as_run) {
+    std::fprintf(stderr, "usage: %s [--as-run] INPUT OUTPUT COPIES\n", argv[0]);
     return 2;
   }
-  if (atomic) ++argv;
+  if (as_run) ++argv;
   const std::string input = argv[1];
   const std::string output = argv[2];
   std::unordered_map<std::string, std::string> copies;
@@ -87,10 +93,8 @@ int main(int argc, char** argv) {
       if (::read(fd, head, sizeof head) >= 0) ++examined;
       ::close(fd);
     }
-    if (const auto it = copies.find(std::string(name)); it != copies.end()) {
-      const std::string temporary = atomic ? output + "/.copy-" + std::to_string(copied) + ".tmp" : std::string();
-      copied += copy(path, output + "/" + it->first + it->second, temporary) ? 1 : 0;
-    }
+    if (const auto it = copies.find(std::string(name)); it != copies.end())
+      copied += copy(path, output + "/" + it->first + it->second, output, as_run) ? 1 : 0;
   }
   ::closedir(folder);
   std::printf("%ld examined, %ld copied\n", examined, copied);

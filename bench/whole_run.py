@@ -167,7 +167,7 @@ def main():
     window = os.path.join(bench_bin, "rekuper_window_run")
     items = [("rekuper-cli", [cli, folder, out], lambda: empty_folder(out)),
              ("bare", [bare, folder, out_bare, copies], lambda: empty_folder(out_bare)),
-             ("atomic", [bare, "--atomic", folder, out_bare, copies], lambda: empty_folder(out_bare))]
+             ("as-run", [bare, "--as-run", folder, out_bare, copies], lambda: empty_folder(out_bare))]
     if os.path.exists(window):
         os.environ["QT_QPA_PLATFORM"] = "offscreen"
         items.append(("window", [window, folder, out], lambda: empty_folder(out)))
@@ -176,15 +176,15 @@ def main():
     file_times = measure([("file", ["file", "-b", "--extension", "-f", names], None)], args.file_runs)
     run_ms = median_ms(times["rekuper-cli"])
     bare_ms = median_ms(times["bare"])
-    atomic_ms = median_ms(times["atomic"])
+    as_run_ms = median_ms(times["as-run"])
     file_ms = median_ms(file_times["file"])
     log("")
     log(f"Run over 10,000 small files, copying into an empty folder ({identified}, "
         f"{sum(1 for _ in open(copies))} copies)")
     log(f"  rekuper-cli                   {run_ms:9.1f} ms   {run_ms / 10000 * 1000:6.1f} us per file")
     log(f"  bare open/read-128/close+copy {bare_ms:9.1f} ms   rekuper-cli is {run_ms / bare_ms:5.2f} x this (target <= 1.3)")
-    log(f"    the same, copies made as a run makes them (temporary file, mode and times, rename):")
-    log(f"                                {atomic_ms:9.1f} ms   rekuper-cli is {run_ms / atomic_ms:5.2f} x this")
+    log(f"    the same, copies made as a run makes them (mode and times kept):")
+    log(f"                                {as_run_ms:9.1f} ms   rekuper-cli is {run_ms / as_run_ms:5.2f} x this")
     log(f"  file -b --extension           {file_ms:9.1f} ms   {file_ms / run_ms:5.1f} x rekuper-cli (target >= 10)")
     if "window" in times:
         window_ms = median_ms(times["window"])
