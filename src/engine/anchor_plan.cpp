@@ -27,6 +27,30 @@ const std::vector<common_byte>& common_bytes() {
   return table;
 }
 
+// The common bytes gathered by their high half and frequency: what each
+// adds for the low halves in `low` (a planning step weighs thousands of
+// candidate buckets, one byte at a time would be slow).
+struct common_group {
+  unsigned high;
+  std::uint16_t low = 0;
+  double extra;  // frequency - 1
+};
+
+const std::vector<common_group>& common_groups() {
+  static const std::vector<common_group> groups = [] {
+    std::vector<common_group> out;
+    for (const common_byte& b : common_bytes()) {
+      const unsigned high = b.value >> 4;
+      auto same = std::find_if(out.begin(), out.end(),
+                               [&](const common_group& g) { return g.high == high && g.extra == b.frequency - 1; });
+      if (same == out.end()) same = out.insert(out.end(), {high, 0, b.frequency - 1});
+      same->low |= static_cast<std::uint16_t>(1u << (b.value & 15));
+    }
+    return out;
+  }();
+  return groups;
+}
+
 // The halves that an anchor, or a bucket of anchors, admits at each byte of
 // the pair: bit h of low[j] for the low half h of byte j, and so on.
 struct admitted {
@@ -52,11 +76,12 @@ struct admitted {
   // How often a pair that these halves admit is met: the expected number of
   // false candidates, relative.
   double weight() const {
+    const std::vector<common_group>& groups = common_groups();
     double product = 1;
     for (int j = 0; j < 2; ++j) {
       double sum = std::popcount(low[j]) * std::popcount(high[j]);
-      for (const common_byte& b : common_bytes())
-        if ((low[j] >> (b.value & 15) & 1) && (high[j] >> (b.value >> 4) & 1)) sum += b.frequency - 1;
+      for (const common_group& g : groups)
+        if (high[j] >> g.high & 1) sum += std::popcount(static_cast<std::uint16_t>(low[j] & g.low)) * g.extra;
       product *= sum;
     }
     return product;
@@ -233,13 +258,15 @@ anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
   for (const anchor_group& g : plan.groups) {
     const anchor_pair& a = g.pair;
     plan.all_anchors.add(g.bucket, a.value0, a.mask0, a.value1, a.mask1);
+    std::vector<unsigned> seconds;
+    for (unsigned second = 0; second < 256; ++second)
+      if ((second & a.mask1) == a.value1) seconds.push_back(second);
     for (unsigned first = 0; first < 256; ++first) {
       if ((first & a.mask0) != a.value0) continue;
-      for (unsigned second = 0; second < 256; ++second)
-        if ((second & a.mask1) == a.value1) {
-          const unsigned key = first | second << 8;
-          plan.pairs[key >> 6] |= std::uint64_t{1} << (key & 63);
-        }
+      for (unsigned second : seconds) {
+        const unsigned key = first | second << 8;
+        plan.pairs[key >> 6] |= std::uint64_t{1} << (key & 63);
+      }
     }
   }
   return plan;
