@@ -234,10 +234,11 @@ std::string TfrmMain::output_folder() { return folder_bytes(edtOutputVZ->text())
 
 int TfrmMain::transfer_choice() { return RadioGroup1Items->checkedId(); }
 
-// During a run, log lines, the caption, the status text and the showing of
-// the scan bar are gathered and shown each time the window gets to handle
-// its events: the window looks the same at every repaint, and a long run
-// does not lay out the log once per line.
+// During a run, the caption, the status text and the showing of the scan
+// bar are gathered and shown each time the window gets to handle its
+// events, new log lines about ten times a second: the window looks the same
+// at every repaint, and a long run neither lays out the log once per line
+// nor repaints it at every round.
 void TfrmMain::clear_log() {
   pending_log_.clear();
   Memo1->clear();
@@ -287,7 +288,8 @@ void TfrmMain::show_pending(bool with_log) {
     pending_status_.reset();
   }
   if (pending_scan_bar_visible_) {
-    if (AdvProgressBar2->isHidden() == *pending_scan_bar_visible_) AdvProgressBar2->set_visible(*pending_scan_bar_visible_);
+    const bool shown = *pending_scan_bar_visible_;
+    if (AdvProgressBar2->isHidden() == shown) AdvProgressBar2->set_visible(shown);
     pending_scan_bar_visible_.reset();
   }
 }
