@@ -37,7 +37,7 @@ bool copy(const std::string& from, const std::string& to, const std::string& fol
   struct stat status {};
   bool ok = !as_run || ::fstat(in, &status) == 0;
   const bool without_name = as_run && status.st_size > (1 << 20);
-  const int out = !as_run       ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+  const int out = !as_run        ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
                   : without_name ? ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600)
                                  : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   ok = ok && out >= 0;
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
   std::unordered_map<std::string, std::string> copies;
   std::ifstream list(argv[3]);
   for (std::string line; std::getline(list, line);)
-    if (const auto tab = line.find('\t'); tab != std::string::npos) copies.emplace(line.substr(0, tab), line.substr(tab + 1));
+    if (const auto tab = line.find('\t'); tab != std::string::npos)
+      copies.emplace(line.substr(0, tab), line.substr(tab + 1));
 
   DIR* folder = ::opendir(input.c_str());
   if (folder == nullptr) {

@@ -116,19 +116,19 @@ struct head_kind {
 };
 
 constexpr head_kind heads[] = {
-    {"FFD8FFE000104A464946", ""},              // JPEG
-    {"FFD8FFE1", ""},                          // JPEG, Exif
-    {"89504E470D0A1A0A0000000D49484452", ""},  // PNG
-    {"255044462D312E34", ""},                  // PDF
-    {"504B0304140000000800", ""},              // ZIP
-    {"474946383961", ""},                      // GIF
-    {"49443303000000000000", ""},              // MP3 with tag
-    {"424D", ""},                              // BMP
-    {"1F8B0808", ""},                          // gzip
-    {"52617221", ""},                          // RAR
+    {"FFD8FFE000104A464946", ""},                          // JPEG
+    {"FFD8FFE1", ""},                                      // JPEG, Exif
+    {"89504E470D0A1A0A0000000D49484452", ""},              // PNG
+    {"255044462D312E34", ""},                              // PDF
+    {"504B0304140000000800", ""},                          // ZIP
+    {"474946383961", ""},                                  // GIF
+    {"49443303000000000000", ""},                          // MP3 with tag
+    {"424D", ""},                                          // BMP
+    {"1F8B0808", ""},                                      // gzip
+    {"52617221", ""},                                      // RAR
     {"D0CF11E0A1B11AE1", "4D6963726F736F667420576F7264"},  // compound document with Word inside
-    {"52494646", "57415645"},                  // RIFF / WAVE
-    {"4D5A9000", "546869732070726F6772616D"},  // executable
+    {"52494646", "57415645"},                              // RIFF / WAVE
+    {"4D5A9000", "546869732070726F6772616D"},              // executable
 };
 
 int make_folder(const char* dir, std::uint32_t count) {
@@ -144,7 +144,9 @@ int make_folder(const char* dir, std::uint32_t count) {
     const std::string path = std::string(dir) + "/" + name;
     // Sizes from a few bytes to 64 KiB, most of them a few KiB.
     const std::uint32_t shape = random.below(100);
-    std::size_t size = shape < 3 ? random.below(128) : shape < 80 ? 512 + random.below(8192) : 8192 + random.below(57344);
+    std::size_t size = shape < 3    ? random.below(128)
+                       : shape < 80 ? 512 + random.below(8192)
+                                    : 8192 + random.below(57344);
     bytes.resize(size);
     const bool text = random.below(4) == 0;
     if (text) fill_text(random, bytes.data(), size);
@@ -176,7 +178,8 @@ int make_folder(const char* dir, std::uint32_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string_view(argv[1]) == "office") return make_office(argv[2], std::strtoull(argv[3], nullptr, 10));
+  if (argc == 4 && std::string_view(argv[1]) == "office")
+    return make_office(argv[2], std::strtoull(argv[3], nullptr, 10));
   if (argc == 4 && std::string_view(argv[1]) == "folder")
     return make_folder(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
   std::fprintf(stderr, "usage: %s office FILE SIZE | folder DIR COUNT\n", argv[0]);

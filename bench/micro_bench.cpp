@@ -132,7 +132,6 @@ void BM_HeadRulesOneByOne(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadRulesOneByOne);
 
-
 // 16 MiB starting with the check's head, the rest pseudo-random bytes from
 // which every occurrence of the check's patterns has been taken out.
 std::vector<std::uint8_t> scan_file_bytes(const container_check& check) {

@@ -64,7 +64,8 @@ expected_result literal_scan(const std::vector<std::uint8_t>& file, std::span<co
 
 [[noreturn]] void differ(const std::vector<std::string>& patterns, std::size_t chunk, std::size_t size,
                          std::optional<std::int64_t> failing, int got, int got_error, expected_result expected) {
-  std::fprintf(stderr, "scan differs: chunk %zu, file %zu bytes, failing read at %lld; got %d (error %d), expected %d%s\n",
+  std::fprintf(stderr,
+               "scan differs: chunk %zu, file %zu bytes, failing read at %lld; got %d (error %d), expected %d%s\n",
                chunk, size, failing ? static_cast<long long>(*failing) : -1LL, got, got_error, expected.index,
                expected.error ? " with a read error" : "");
   for (const auto& p : patterns) std::fprintf(stderr, "  pattern \"%s\"\n", p.c_str());

@@ -53,8 +53,8 @@ int cli_main(std::span<const std::string_view> args, file_system& files, console
 
   if (blank(parsed.input) || blank(parsed.output)) return exit_usage;
   if (view.log_error() != 0) {
-    print(stderr, "rekuper-cli: Das Protokoll konnte nicht geschrieben werden: " + german_reason(view.log_error()) +
-                      "\n");
+    print(stderr,
+          "rekuper-cli: Das Protokoll konnte nicht geschrieben werden: " + german_reason(view.log_error()) + "\n");
     return exit_failures;
   }
   return run.totals().failures() ? exit_failures : exit_clean;

@@ -19,7 +19,7 @@ class console_view : public run_view {
  public:
   struct streams {
     std::FILE* log = stdout;
-    std::FILE* progress = stderr;  // null: no progress line
+    std::FILE* progress = stderr;      // null: no progress line
     bool log_shares_terminal = false;  // the log and the progress line share a screen
     int columns = 80;
   };
@@ -55,11 +55,23 @@ class console_view : public run_view {
   class bar : public progress_bar {
    public:
     explicit bar(console_view& owner) : owner_(owner) {}
-    void set_min(std::int64_t value) override { range_.set_min(value); owner_.changed(); }
-    void set_max(std::int64_t value) override { range_.set_max(value); owner_.changed(); }
-    void set_position(std::int64_t value) override { range_.set_position(value); owner_.changed(); }
+    void set_min(std::int64_t value) override {
+      range_.set_min(value);
+      owner_.changed();
+    }
+    void set_max(std::int64_t value) override {
+      range_.set_max(value);
+      owner_.changed();
+    }
+    void set_position(std::int64_t value) override {
+      range_.set_position(value);
+      owner_.changed();
+    }
     std::int64_t position() const override { return range_.position; }
-    void set_visible(bool visible) override { visible_ = visible; owner_.changed(); }
+    void set_visible(bool visible) override {
+      visible_ = visible;
+      owner_.changed();
+    }
     bool visible() const { return visible_; }
     int percent() const { return range_.percent(); }
 

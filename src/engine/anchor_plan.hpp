@@ -41,7 +41,7 @@ struct anchor_plan {
   int stride = 1;  // 1: every position is tested; 2: the even ones
   std::vector<anchor_group> groups;
   std::array<std::vector<std::size_t>, 8> in_bucket;  // the groups of each bucket
-  std::array<std::uint8_t, 8> coarse{};              // the coarse bucket of each bucket
+  std::array<std::uint8_t, 8> coarse{};               // the coarse bucket of each bucket
   std::vector<std::vector<std::size_t>> groups_of;    // per pattern, the groups it is a member of
   std::vector<std::size_t> single_bytes;              // patterns of one byte
   std::vector<bool> matchable;                        // per pattern

@@ -110,8 +110,8 @@ __attribute__((target("avx2"))) inline __m256i exact_even_avx2(const halves_avx2
   return _mm256_and_si256(first, _mm256_srli_epi16(second, 8));
 }
 
-__attribute__((target("avx2"))) anchor_hits find_avx2(const anchor_set& set, const std::uint8_t* data,
-                                                      std::size_t size, std::size_t p) {
+__attribute__((target("avx2"))) anchor_hits find_avx2(const anchor_set& set, const std::uint8_t* data, std::size_t size,
+                                                      std::size_t p) {
   const avx2_tables t = tables_avx2(set);
   for (; p + 65 <= size; p += 64) {
     const __m256i a = buckets_avx2(data + p, t);
@@ -134,8 +134,8 @@ __attribute__((target("avx2"))) anchor_hits find_even_avx2(const anchor_set& set
     const halves_avx2 b = split_avx2(data + p + 32, t.nibble);
     const __m256i any = _mm256_or_si256(coarse_even_avx2(a, t), coarse_even_avx2(b, t));
     if (_mm256_testz_si256(any, any)) continue;
-    const std::uint64_t hits = hits_avx2(exact_even_avx2(a, t)) |
-                               static_cast<std::uint64_t>(hits_avx2(exact_even_avx2(b, t))) << 32;
+    const std::uint64_t hits =
+        hits_avx2(exact_even_avx2(a, t)) | static_cast<std::uint64_t>(hits_avx2(exact_even_avx2(b, t))) << 32;
     if (hits != 0) return {p, hits, p + 64};
   }
   for (; p + 32 <= size; p += 32)
@@ -155,9 +155,8 @@ __attribute__((target("ssse3"))) inline __m128i table_ssse3(const std::array<std
 }
 
 __attribute__((target("ssse3"))) ssse3_tables tables_ssse3(const anchor_set& set) {
-  return {table_ssse3(set.low[0]),    table_ssse3(set.high[0]),    table_ssse3(set.low[1]),
-          table_ssse3(set.high[1]),   table_ssse3(set.low_roles),  table_ssse3(set.high_roles),
-          _mm_set1_epi8(0x0F)};
+  return {table_ssse3(set.low[0]),    table_ssse3(set.high[0]),    table_ssse3(set.low[1]), table_ssse3(set.high[1]),
+          table_ssse3(set.low_roles), table_ssse3(set.high_roles), _mm_set1_epi8(0x0F)};
 }
 
 struct halves_ssse3 {
@@ -197,7 +196,8 @@ __attribute__((target("ssse3"))) anchor_hits find_ssse3(const anchor_set& set, c
                                                         std::size_t size, std::size_t p) {
   const ssse3_tables t = tables_ssse3(set);
   for (; p + 33 <= size; p += 32) {
-    const std::uint32_t hits = hits_ssse3(buckets_ssse3(data + p, t)) | hits_ssse3(buckets_ssse3(data + p + 16, t)) << 16;
+    const std::uint32_t hits = hits_ssse3(buckets_ssse3(data + p, t)) | hits_ssse3(buckets_ssse3(data + p + 16, t))
+                                                                            << 16;
     if (hits != 0) return {p, hits, p + 32};
   }
   return find_scalar(set, data, size, p);

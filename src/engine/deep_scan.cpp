@@ -36,14 +36,17 @@ constexpr std::size_t read_alignment = 4096;
 class chunk_buffer {
  public:
   chunk_buffer(std::size_t carry, std::size_t chunk_size)
-      : front_(round_up(carry)), bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(front_ + chunk_size + read_alignment)) {
+      : front_(round_up(carry)),
+        bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(front_ + chunk_size + read_alignment)) {
     const auto address = reinterpret_cast<std::uintptr_t>(bytes_.get());
     shift_ = static_cast<std::size_t>((read_alignment - address % read_alignment) % read_alignment);
   }
   // Where the next chunk is read to; the carried bytes end here.
   std::uint8_t* chunk() { return bytes_.get() + shift_ + front_; }
 
-  static std::size_t round_up(std::size_t bytes) { return (bytes + read_alignment - 1) / read_alignment * read_alignment; }
+  static std::size_t round_up(std::size_t bytes) {
+    return (bytes + read_alignment - 1) / read_alignment * read_alignment;
+  }
 
  private:
   std::size_t front_;
@@ -109,8 +112,7 @@ std::size_t longest_pattern(pattern_list list) {
   return longest;
 }
 
-scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, pattern_list list,
-                                std::size_t chunk_size) {
+scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, pattern_list list, std::size_t chunk_size) {
   const std::size_t longest = longest_pattern(list);
   if (longest >= block_size - 1) throw std::invalid_argument("ScanFileForPatterns: pattern too long");
   if (chunk_size == 0) throw std::invalid_argument("ScanFileForPatterns: empty chunk");
@@ -147,7 +149,7 @@ scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, patte
     chunk_size = std::min(chunk_size, chunk_buffer::round_up(static_cast<std::size_t>(size.value) + 1));
   chunk_buffer buffer(carry, chunk_size);
   std::uint8_t* const chunk = buffer.chunk();
-  std::size_t kept = 0;          // carried bytes right in front of chunk
+  std::size_t kept = 0;           // carried bytes right in front of chunk
   std::int64_t region_start = 0;  // file offset of chunk - kept
   int best = -1;
   std::int64_t best_block = std::numeric_limits<std::int64_t>::max();

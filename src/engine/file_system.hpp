@@ -58,8 +58,7 @@ class file_system {
   // source), and closes it. A file system that can copies from the open
   // file itself, so that the copy is of the very file examined; by default
   // it is closed first and source is copied by its name.
-  virtual int copy_examined(std::unique_ptr<open_file> examined, const std::string& source,
-                            const std::string& target);
+  virtual int copy_examined(std::unique_ptr<open_file> examined, const std::string& source, const std::string& target);
 
   // Moves source to target, never replacing an existing target; on failure
   // the source stays and no partial target is left. Returns 0 or an error code.

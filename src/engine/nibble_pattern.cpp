@@ -78,7 +78,7 @@ std::optional<std::size_t> nibble_pattern::find_first(std::span<const std::uint8
   }
 
   const std::uint8_t* anchor = values_.data() + anchor_offset_;
-  std::size_t from = anchor_offset_;                // where the anchor may first stand
+  std::size_t from = anchor_offset_;                                       // where the anchor may first stand
   const std::size_t until = last_start + anchor_offset_ + anchor_length_;  // end of the anchor's room
   while (from + anchor_length_ <= until) {
     const std::uint8_t* hit = find_bytes(data.data() + from, until - from, anchor, anchor_length_);

@@ -36,7 +36,6 @@ class nibble_pattern {
   bool matches_at(const std::uint8_t* at) const;
 
  private:
-
   std::vector<std::uint8_t> values_;
   std::vector<std::uint8_t> masks_;
   std::size_t anchor_offset_ = 0;  // longest run of whole bytes

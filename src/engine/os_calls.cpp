@@ -29,7 +29,9 @@ os_result os_calls::fstat(int fd, struct stat& status) { return from(::fstat(fd,
 
 os_result os_calls::lstat(const char* path, struct stat& status) { return from(::lstat(path, &status)); }
 
-os_result os_calls::lseek(int fd, std::int64_t offset) { return from(::lseek(fd, static_cast<off_t>(offset), SEEK_SET)); }
+os_result os_calls::lseek(int fd, std::int64_t offset) {
+  return from(::lseek(fd, static_cast<off_t>(offset), SEEK_SET));
+}
 
 os_result os_calls::read(int fd, std::span<std::uint8_t> buffer) {
   return from(::read(fd, buffer.data(), buffer.size()));

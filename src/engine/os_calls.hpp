@@ -27,7 +27,7 @@ class os_calls {
   virtual os_result close(int fd);
   virtual os_result fstat(int fd, struct stat& status);
   virtual os_result lstat(const char* path, struct stat& status);  // the entry itself, symlinks not followed
-  virtual os_result lseek(int fd, std::int64_t offset);  // from the start
+  virtual os_result lseek(int fd, std::int64_t offset);            // from the start
   virtual os_result read(int fd, std::span<std::uint8_t> buffer);
   virtual os_result write(int fd, std::span<const std::uint8_t> buffer);
   // Raw directory records (struct linux_dirent64) of an open folder; 0 at its end.

@@ -26,9 +26,7 @@ void pattern_finder::drop(std::size_t index) {
   }
 }
 
-bool pattern_finder::searching() const {
-  return std::find(wanted_.begin(), wanted_.end(), 1) != wanted_.end();
-}
+bool pattern_finder::searching() const { return std::find(wanted_.begin(), wanted_.end(), 1) != wanted_.end(); }
 
 anchor_set pattern_finder::anchors_of(const std::vector<std::size_t>& live) const {
   anchor_set set(plan_->coarse);
@@ -41,8 +39,7 @@ anchor_set pattern_finder::anchors_of(const std::vector<std::size_t>& live) cons
   return set;
 }
 
-void pattern_finder::find_first(std::span<const std::uint8_t> data,
-                                std::span<std::optional<std::size_t>> first) const {
+void pattern_finder::find_first(std::span<const std::uint8_t> data, std::span<std::optional<std::size_t>> first) const {
   std::vector<std::uint8_t>& wanted = scratch_.wanted;
   wanted = wanted_;
   std::size_t remaining = 0;

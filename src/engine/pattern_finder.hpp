@@ -21,8 +21,7 @@ class pattern_finder {
  public:
   // patterns must outlive the finder. Patterns that cannot match are never
   // looked for. A finder is used by one thread at a time.
-  explicit pattern_finder(std::span<const nibble_pattern> patterns,
-                          anchor_kernel kernel = best_anchor_kernel());
+  explicit pattern_finder(std::span<const nibble_pattern> patterns, anchor_kernel kernel = best_anchor_kernel());
 
   // Stops looking for pattern `index`.
   void drop(std::size_t index);
@@ -47,7 +46,7 @@ class pattern_finder {
   std::shared_ptr<const anchor_plan> plan_;
   std::span<const nibble_pattern> patterns_;
   anchor_kernel kernel_;
-  std::vector<std::uint8_t> wanted_;   // 1 for every pattern still looked for
+  std::vector<std::uint8_t> wanted_;  // 1 for every pattern still looked for
   bool dropped_ = false;
   std::vector<std::size_t> all_live_;  // the members of each group
   // Room for find_first, kept from call to call: a finder is used by one

@@ -77,12 +77,9 @@ opened_regular open_regular(os_calls& calls, const std::string& path) {
     return result;
   }
   result.fd.emplace(calls, static_cast<int>(opened.value));
-  if (const os_result stated = calls.fstat(result.fd->get(), result.status); !stated.ok())
-    result.error = stated.error;
-  else if (S_ISDIR(result.status.st_mode))
-    result.error = EISDIR;
-  else if (!S_ISREG(result.status.st_mode))
-    result.error = error_not_regular;
+  if (const os_result stated = calls.fstat(result.fd->get(), result.status); !stated.ok()) result.error = stated.error;
+  else if (S_ISDIR(result.status.st_mode)) result.error = EISDIR;
+  else if (!S_ISREG(result.status.st_mode)) result.error = error_not_regular;
   if (result.error != 0) result.fd.reset();
   return result;
 }
@@ -206,7 +203,8 @@ std::vector<std::string> posix_file_system::list_chk_entries(const std::string& 
       unsigned short record = 0;
       std::memcpy(&record, directory_buffer_.data() + at + offsetof(struct dirent64, d_reclen), sizeof record);
       if (record == 0 || at + record > length) break;
-      const char* start = reinterpret_cast<const char*>(directory_buffer_.data() + at + offsetof(struct dirent64, d_name));
+      const char* start =
+          reinterpret_cast<const char*>(directory_buffer_.data() + at + offsetof(struct dirent64, d_name));
       const std::size_t room = record - offsetof(struct dirent64, d_name);
       const std::string_view name(start, strnlen(start, room));
       if (name != "." && name != ".." && has_chk_suffix(name)) names.emplace_back(name);
@@ -266,8 +264,8 @@ int posix_file_system::copy_contents(int in, int out, std::int64_t expected_size
   bool kernel_range = true;
   bool kernel_send = true;
   while (kernel_range || kernel_send) {
-    const os_result moved = kernel_range ? calls_.copy_file_range(in, out, copy_call_length)
-                                         : calls_.sendfile(out, in, copy_call_length);
+    const os_result moved =
+        kernel_range ? calls_.copy_file_range(in, out, copy_call_length) : calls_.sendfile(out, in, copy_call_length);
     if (retry(moved)) continue;
     bool give_up_way = false;
     if (!moved.ok()) {
@@ -282,10 +280,8 @@ int posix_file_system::copy_contents(int in, int out, std::int64_t expected_size
       copied += moved.value;
     }
     if (give_up_way) {
-      if (kernel_range)
-        kernel_range = false;
-      else
-        kernel_send = false;
+      if (kernel_range) kernel_range = false;
+      else kernel_send = false;
     }
   }
   return copy_plain(in, out);
@@ -343,8 +339,7 @@ int posix_file_system::name_temporary(const std::string& folder, temporary_file&
 // Copies source into a new temporary file next to target and publishes it
 // under the target name: replacing an existing target, or never doing so.
 // On failure the temporary file is gone and the target is as it was.
-int posix_file_system::copy_through_temporary(const std::string& source, const std::string& target,
-                                              bool replace) {
+int posix_file_system::copy_through_temporary(const std::string& source, const std::string& target, bool replace) {
   const opened_regular in = open_regular(calls_, source);
   if (in.error != 0) return in.error;
   return copy_through_temporary(in.fd->get(), in.status, target, replace);
@@ -401,8 +396,7 @@ int posix_file_system::copy_through_temporary(int in, const struct stat& status,
   if (const int error = temporary->close(); error != 0) return error;
 
   if (replace) {
-    if (const os_result done = calls_.rename(temporary->path().c_str(), target.c_str()); !done.ok())
-      return done.error;
+    if (const os_result done = calls_.rename(temporary->path().c_str(), target.c_str()); !done.ok()) return done.error;
     temporary->published();
     return 0;
   }

@@ -15,9 +15,9 @@
 // symlink, it copies, flushes and links the copy to the target name before
 // the source is removed.
 
-#include <cstddef>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,8 +38,7 @@ class posix_file_system : public file_system {
   open_outcome open_for_reading(const std::string& path) override;
   int copy_file(const std::string& source, const std::string& target) override;
   // Copies from the examined file's own descriptor.
-  int copy_examined(std::unique_ptr<open_file> examined, const std::string& source,
-                    const std::string& target) override;
+  int copy_examined(std::unique_ptr<open_file> examined, const std::string& source, const std::string& target) override;
   int move_file(const std::string& source, const std::string& target) override;
 
   // The prefix of every temporary file this class makes in an output folder.

@@ -15,10 +15,10 @@
 namespace rekuper {
 
 struct run_totals {
-  std::int64_t entries = 0;      // n
-  std::int64_t identified = 0;   // k
-  std::int64_t unreadable = 0;   // entries that could not be examined
-  std::int64_t not_moved = 0;    // identified files whose copy or move failed
+  std::int64_t entries = 0;     // n
+  std::int64_t identified = 0;  // k
+  std::int64_t unreadable = 0;  // entries that could not be examined
+  std::int64_t not_moved = 0;   // identified files whose copy or move failed
   bool failures() const { return unreadable > 0 || not_moved > 0; }
 };
 

@@ -9,13 +9,13 @@ using sv = std::string_view;
 // --- container checks ------------------------------------------------------
 
 constexpr sv office_patterns[] = {
-    "4D6963726F736F6674204F666669636520576F72642D446F6B756D656E74",  // Microsoft Office Word-Dokument
-    "4D6963726F736F667420576F7264",                                  // Microsoft Word
-    "4D6963726F736F667420457863656C",                                // Microsoft Excel
-    "4D6963726F736F6674204F666669636520457863656C",                  // Microsoft Office Excel
-    "4D6963726F736F667420506F776572506F696E74",                      // Microsoft PowerPoint
+    "4D6963726F736F6674204F666669636520576F72642D446F6B756D656E74",                  // Microsoft Office Word-Dokument
+    "4D6963726F736F667420576F7264",                                                  // Microsoft Word
+    "4D6963726F736F667420457863656C",                                                // Microsoft Excel
+    "4D6963726F736F6674204F666669636520457863656C",                                  // Microsoft Office Excel
+    "4D6963726F736F667420506F776572506F696E74",                                      // Microsoft PowerPoint
     "50006F0077006500720050006F0069006E007400200044006F00630075006D0065006E007400",  // PowerPoint Document, UTF-16LE
-    "49006D00610067006500000043006F006E00740065006E00740073",        // Image\0Contents, UTF-16LE
+    "49006D00610067006500000043006F006E00740065006E00740073",                        // Image\0Contents, UTF-16LE
 };
 constexpr sv office_extensions[] = {".doc", ".doc", ".xls", ".xls", ".ppt", ".ppt", ".fpx"};
 

@@ -61,8 +61,8 @@ void level_bar::paintEvent(QPaintEvent*) {
 
   const QRectF inner = QRectF(rect()).adjusted(1, 1, -1, -1);
   if (range_.max > range_.min && range_.position > range_.min && inner.width() > 0) {
-    const long double part = static_cast<long double>(range_.position - range_.min) /
-                             static_cast<long double>(range_.max - range_.min);
+    const long double part =
+        static_cast<long double>(range_.position - range_.min) / static_cast<long double>(range_.max - range_.min);
     const QRectF filled(inner.left(), inner.top(), static_cast<qreal>(inner.width() * part), inner.height());
     const level_colours colours = colours_for_percent(percent());
     QLinearGradient gradient(inner.topLeft(), inner.bottomLeft());

@@ -131,7 +131,7 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   std::optional<QString> pending_status_;
   std::optional<bool> pending_scan_bar_visible_;
   int messages_interval_ms_ = 16;  // about 60 repaints a second during a run
-  int log_interval_ms_ = 100;  // lines come in about 10 times a second
+  int log_interval_ms_ = 100;      // lines come in about 10 times a second
   QElapsedTimer since_log_;
   bool close_pending_ = false;
   bool first_show_ = true;

@@ -10,6 +10,8 @@ inline const QString product_name = QStringLiteral("Rekuper - Wiederherstellen v
 inline const QString copyright_notice = QStringLiteral("© 2026 die Rekuper-Entwickler");
 
 // The main window's caption.
-inline QString main_caption() { return QStringLiteral("Rekuper Version ") + product_version + QStringLiteral(" - ") + copyright_notice; }
+inline QString main_caption() {
+  return QStringLiteral("Rekuper Version ") + product_version + QStringLiteral(" - ") + copyright_notice;
+}
 
 }  // namespace rekuper

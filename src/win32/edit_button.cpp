@@ -13,8 +13,8 @@ constexpr int button_id = 1;
 }  // namespace
 
 edit_button::edit_button(HWND parent, int x, int y, int width, int height, int id) {
-  edit_ = make_child(parent, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY | WS_CLIPCHILDREN,
-                     x, y, width, height, id, WS_EX_CLIENTEDGE);
+  edit_ = make_child(parent, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY | WS_CLIPCHILDREN, x,
+                     y, width, height, id, WS_EX_CLIENTEDGE);
   button_ = make_child(edit_, L"BUTTON", L"...", WS_VISIBLE | BS_PUSHBUTTON, 0, 0, button_width, height, button_id);
   place_button();
   ::SetWindowSubclass(edit_, edit_procedure, subclass_id, reinterpret_cast<DWORD_PTR>(this));

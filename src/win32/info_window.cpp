@@ -27,9 +27,8 @@ void shell_open(HWND owner, const std::wstring& target) {
 }  // namespace
 
 TfrmInfo::TfrmInfo() {
-  const wchar_t* name =
-      register_class<TfrmInfo>(L"TfrmInfo", 0, ::GetSysColorBrush(COLOR_BTNFACE), nullptr,
-                               ::LoadIconW(module_instance(), icon_resource));
+  const wchar_t* name = register_class<TfrmInfo>(L"TfrmInfo", 0, ::GetSysColorBrush(COLOR_BTNFACE), nullptr,
+                                                 ::LoadIconW(module_instance(), icon_resource));
   RECT frame{0, 0, client_width, client_height};
   ::AdjustWindowRectEx(&frame, style, FALSE, ex_style);
   window_ = ::CreateWindowExW(ex_style, name, L"Info", style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
@@ -72,8 +71,8 @@ TfrmInfo::~TfrmInfo() {
 
 HWND TfrmInfo::label(const std::wstring& text, int x, int y, HFONT font) {
   const SIZE size = text_extent(font, text);
-  HWND control = make_child(window_, L"STATIC", text.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, x, y, size.cx,
-                            size.cy, 0);
+  HWND control =
+      make_child(window_, L"STATIC", text.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, x, y, size.cx, size.cy, 0);
   use_font(control, font);
   return control;
 }

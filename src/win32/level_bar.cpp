@@ -42,7 +42,8 @@ level_colours colours_for_percent(int percent) {
 }
 
 level_bar::level_bar(HWND parent, int x, int y, int width, int height, bool visible) {
-  const wchar_t* name = register_class<level_bar>(L"RekuperLevelBar", CS_HREDRAW | CS_VREDRAW, nullptr, nullptr, nullptr);
+  const wchar_t* name =
+      register_class<level_bar>(L"RekuperLevelBar", CS_HREDRAW | CS_VREDRAW, nullptr, nullptr, nullptr);
   window_ = ::CreateWindowExW(0, name, L"", WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), x, y, width,
                               height, parent, nullptr, module_instance(), this);
 }

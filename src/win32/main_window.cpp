@@ -98,9 +98,9 @@ TfrmMain::TfrmMain(rekuper::file_system& files) : engine_(*this, files) {
   RECT frame{0, 0, client_width, client_height};
   ::AdjustWindowRectEx(&frame, style, TRUE, ex_style);
   const std::wstring caption = main_caption();
-  window_ = ::CreateWindowExW(ex_style, name, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr, MainMenu1,
-                              module_instance(), this);
+  window_ =
+      ::CreateWindowExW(ex_style, name, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                        frame.bottom - frame.top, nullptr, MainMenu1, module_instance(), this);
   ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   create_controls();
@@ -126,20 +126,21 @@ void TfrmMain::create_controls() {
                            RadioGroup1_id, WS_EX_CONTROLPARENT);
   ::SetWindowSubclass(RadioGroup1, forward_to_window, 1, 0);
   const int item_width = (334 - 16) / 2;
-  RadioGroup1Items[0] = make_child(RadioGroup1, L"BUTTON", L"Kopieren",
-                                   WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 8, 11, item_width, 16,
-                                   Kopieren_id);
+  RadioGroup1Items[0] =
+      make_child(RadioGroup1, L"BUTTON", L"Kopieren", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 8, 11,
+                 item_width, 16, Kopieren_id);
   RadioGroup1Items[1] = make_child(RadioGroup1, L"BUTTON", L"Verschieben", WS_VISIBLE | BS_AUTORADIOBUTTON,
                                    8 + item_width, 11, item_width, 16, Verschieben_id);
   ::SendMessageW(RadioGroup1Items[0], BM_SETCHECK, BST_CHECKED, 0);
 
-  Panel2 = std::make_unique<panel>(window_, 0, panel1_height, client_width, client_height - panel1_height - status_height);
+  Panel2 =
+      std::make_unique<panel>(window_, 0, panel1_height, client_width, client_height - panel1_height - status_height);
   HWND p2 = Panel2->hwnd();
   Label3 = make_child(p2, L"STATIC", L"", WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 1, 1, client_width - 2, label3_height,
                       Label3_id);
   AdvProgressBar1 = std::make_unique<level_bar>(p2, 1, 1 + label3_height, client_width - 2, bar_height, true);
-  AdvProgressBar2 = std::make_unique<level_bar>(p2, 1, 1 + label3_height + bar_height, client_width - 2, bar_height,
-                                                false);
+  AdvProgressBar2 =
+      std::make_unique<level_bar>(p2, 1, 1 + label3_height + bar_height, client_width - 2, bar_height, false);
   AdvProgressBar2->on_visibility_change([](void* self) { static_cast<TfrmMain*>(self)->arrange(); }, this);
   Memo1 = make_child(p2, L"EDIT", L"",
                      WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_WANTRETURN |
@@ -147,12 +148,11 @@ void TfrmMain::create_controls() {
                      1, 32, client_width - 2, 100, Memo1_id, WS_EX_CLIENTEDGE);
   ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);  // no limit but memory
 
-  StatusBar1 = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"",
-                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SBARS_SIZEGRIP | CCS_NORESIZE |
-                                     CCS_NOPARENTALIGN | CCS_NODIVIDER,
-                                 0, client_height - status_height, client_width, status_height, window_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(StatusBar1_id)), module_instance(),
-                                 nullptr);
+  StatusBar1 = ::CreateWindowExW(
+      0, STATUSCLASSNAMEW, L"",
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0,
+      client_height - status_height, client_width, status_height, window_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(StatusBar1_id)), module_instance(), nullptr);
   use_font(StatusBar1, window_fonts::get().normal.get());
   ::SendMessageW(StatusBar1, SB_SIMPLE, TRUE, 0);
 }

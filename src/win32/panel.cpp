@@ -5,8 +5,8 @@
 namespace rekuper::win32 {
 
 panel::panel(HWND parent, int x, int y, int width, int height) {
-  const wchar_t* name =
-      register_class<panel>(L"RekuperPanel", CS_HREDRAW | CS_VREDRAW, ::GetSysColorBrush(COLOR_BTNFACE), nullptr, nullptr);
+  const wchar_t* name = register_class<panel>(L"RekuperPanel", CS_HREDRAW | CS_VREDRAW,
+                                              ::GetSysColorBrush(COLOR_BTNFACE), nullptr, nullptr);
   window_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, name, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                               x, y, width, height, parent, nullptr, module_instance(), this);
 }

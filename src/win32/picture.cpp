@@ -29,8 +29,7 @@ IPicture* load_picture(const wchar_t* resource) {
     return nullptr;
   }
   IPicture* image = nullptr;
-  if (FAILED(::OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
-                              reinterpret_cast<void**>(&image))))
+  if (FAILED(::OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture, reinterpret_cast<void**>(&image))))
     image = nullptr;
   stream->Release();  // frees the memory too
   return image;
@@ -40,13 +39,14 @@ IPicture* load_picture(const wchar_t* resource) {
 
 picture::picture(HWND parent, int x, int y, int width, int height, const wchar_t* resource, const std::wstring& hint)
     : image_(load_picture(resource)), hint_(hint) {
-  const wchar_t* name = register_class<picture>(L"RekuperPicture", CS_HREDRAW | CS_VREDRAW,
-                                                ::GetSysColorBrush(COLOR_BTNFACE), ::LoadCursorW(nullptr, IDC_HAND),
-                                                nullptr);
+  const wchar_t* name =
+      register_class<picture>(L"RekuperPicture", CS_HREDRAW | CS_VREDRAW, ::GetSysColorBrush(COLOR_BTNFACE),
+                              ::LoadCursorW(nullptr, IDC_HAND), nullptr);
   window_ = ::CreateWindowExW(0, name, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, parent,
                               nullptr, module_instance(), this);
-  tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, module_instance(), nullptr);
+  tooltip_ =
+      ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, module_instance(), nullptr);
   TOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

@@ -20,7 +20,9 @@ namespace {
 
 class ole_session {
  public:
-  ole_session() : ole_(SUCCEEDED(::OleInitialize(nullptr))), com_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ole_session()
+      : ole_(SUCCEEDED(::OleInitialize(nullptr))),
+        com_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
   ~ole_session() {
     if (com_) ::CoUninitialize();
     if (ole_) ::OleUninitialize();

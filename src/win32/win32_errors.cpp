@@ -57,7 +57,8 @@ std::string format_message(DWORD code) {
                                           language, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
     if (length == 0) continue;
     std::wstring text(buffer, length);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
+    while (!text.empty() &&
+           (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
       text.pop_back();
     if (!text.empty()) return to_utf8(text);
   }

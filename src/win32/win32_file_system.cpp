@@ -104,8 +104,8 @@ std::vector<std::string> win32_file_system::list_chk_entries(const std::string& 
 
 open_outcome win32_file_system::open_for_reading(const std::string& path) {
   const std::wstring wide = to_wide(path);
-  file_handle handle(::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr));
+  file_handle handle(
+      ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) {
     const DWORD code = ::GetLastError();
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -125,7 +125,7 @@ int win32_file_system::copy_file(const std::string& source, const std::string& t
     if (!::CopyFileW(from.c_str(), temporary.c_str(), TRUE)) {
       const DWORD code = ::GetLastError();
       if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;  // a name taken: the next one
-      remove_file(temporary);  // a copy that failed halfway
+      remove_file(temporary);                                                   // a copy that failed halfway
       return code == ERROR_SUCCESS ? EIO : engine_error(code);
     }
     if (!::MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {

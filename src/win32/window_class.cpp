@@ -1,6 +1,7 @@
+#include "window_class.hpp"
+
 #include <string>
 
-#include "window_class.hpp"
 #include "window_fonts.hpp"
 
 namespace rekuper::win32 {

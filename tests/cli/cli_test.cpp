@@ -1,9 +1,8 @@
 // rekuper-cli as a user runs it: on a folder made here, under a German
 // locale, with stdout, stderr and the exit status looked at.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,14 +111,15 @@ struct three_files {
 std::string three_file_log(std::string_view quote, std::initializer_list<std::string_view> after_jpeg = {},
                            std::initializer_list<std::string_view> after_pdf = {},
                            std::initializer_list<std::string_view> statistics = {}) {
-  std::string log = lines({"Geht los...", separator, "3 .CHK Dateien im VZ gefunden!",
-                           " --> FILE0000.CHK als .jpg identifiziert"});
+  std::string log =
+      lines({"Geht los...", separator, "3 .CHK Dateien im VZ gefunden!", " --> FILE0000.CHK als .jpg identifiziert"});
   log += after_jpeg.size() ? lines(after_jpeg) : "";
   log += lines({" --> FILE0002.CHK als .pdf identifiziert"});
   log += after_pdf.size() ? lines(after_pdf) : "";
   log += lines({separator, "Statistik", "CHK-Dateien: 3", "davon identifiziert: 2"});
   log += statistics.size() ? lines(statistics) : "";
-  log += lines({"Quote: " + std::string(quote) + " %", separator, "Ende :)", "P.S. Hoffentlich konnte ich dir helfen!"});
+  log +=
+      lines({"Quote: " + std::string(quote) + " %", separator, "Ende :)", "P.S. Hoffentlich konnte ich dir helfen!"});
   return log;
 }
 
@@ -156,9 +156,8 @@ TEST(Cli, MoveRunThatMeetsExistingTargetsExitsWithOne) {
 
 TEST(Cli, ExitStatusAndOutputForEveryKindOfCall) {
   temp_folder scratch;
-  const std::string empty_log =
-      lines({"Geht los...", separator, "0 .CHK Dateien im VZ gefunden!", separator, "Ende :)",
-             "P.S. Hoffentlich konnte ich dir helfen!"});
+  const std::string empty_log = lines({"Geht los...", separator, "0 .CHK Dateien im VZ gefunden!", separator, "Ende :)",
+                                       "P.S. Hoffentlich konnte ich dir helfen!"});
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -167,9 +166,15 @@ TEST(Cli, ExitStatusAndOutputForEveryKindOfCall) {
     bool err;  // something on stderr
   } cases[] = {
       {"missing input folder", {scratch / "missing", scratch.path()}, 0, empty_log, false},
-      {"empty input folder text", {"", scratch.path()}, 2,
-       lines({"Bitte gib das Verzeichnis der CHK-Dateien an !!!"}), false},
-      {"blank output folder text", {scratch.path(), " \t"}, 2, lines({"Bitte gib das Ausgabeverzeichnis an !!!"}),
+      {"empty input folder text",
+       {"", scratch.path()},
+       2,
+       lines({"Bitte gib das Verzeichnis der CHK-Dateien an !!!"}),
+       false},
+      {"blank output folder text",
+       {scratch.path(), " \t"},
+       2,
+       lines({"Bitte gib das Ausgabeverzeichnis an !!!"}),
        false},
       {"both empty", {"", ""}, 2, lines({"Bitte gib das Verzeichnis der CHK-Dateien an !!!"}), false},
       {"one folder only", {scratch.path()}, 2, "", true},

@@ -1,12 +1,12 @@
 // The console view: log lines on one stream, the progress line on another.
 
+#include "console_view.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "console_view.hpp"
 
 namespace rekuper::cli {
 namespace {

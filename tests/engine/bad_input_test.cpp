@@ -3,9 +3,8 @@
 // symlink loops, devices, folders, and very many entries. Each entry is
 // counted, reported where it cannot be examined, and the run ends.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -64,7 +63,7 @@ enum class outcome { identified, unreadable, silent, not_transferred };
 struct bad_entry {
   std::string name;
   std::function<void(const std::string& path)> make;
-  std::string shown;   // the name as the log shows it
+  std::string shown;  // the name as the log shows it
   outcome expected;
   std::string detail;  // the extension, or the reason of the failure line
   bytes content = {};  // of a file that is identified
@@ -78,12 +77,13 @@ std::function<void(const std::string&)> symlink_to(std::string target) {
   return [target](const std::string& path) { ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path; };
 }
 
-const std::string long_name = std::string(251, 'L') + ".CHK";   // 255 bytes: no room for an extension
-const std::string longest_fit = std::string(247, 'M') + ".CHK"; // 251 bytes: ".jpg" just fits
+const std::string long_name = std::string(251, 'L') + ".CHK";    // 255 bytes: no room for an extension
+const std::string longest_fit = std::string(247, 'M') + ".CHK";  // 251 bytes: ".jpg" just fits
 
 std::vector<bad_entry> bad_entries(std::vector<std::unique_ptr<bound_socket>>& sockets) {
   return {
-      {"new\nline.CHK", file_of(jpeg_sample()), "new" + replacement + "line.CHK", outcome::identified, ".jpg", jpeg_sample()},
+      {"new\nline.CHK", file_of(jpeg_sample()), "new" + replacement + "line.CHK", outcome::identified, ".jpg",
+       jpeg_sample()},
       {"back\\slash.CHK", file_of(pdf_sample()), "back\\slash.CHK", outcome::identified, ".pdf", pdf_sample()},
       {"bad\xFF\xFEutf8.CHK", file_of(jpeg_sample()), "bad" + replacement + replacement + "utf8.CHK",
        outcome::identified, ".jpg", jpeg_sample()},
@@ -95,10 +95,8 @@ std::vector<bad_entry> bad_entries(std::vector<std::unique_ptr<bound_socket>>& s
       {"socket.CHK", [&sockets](const std::string& path) { sockets.push_back(std::make_unique<bound_socket>(path)); },
        "socket.CHK", outcome::unreadable, "keine reguläre Datei"},
       {"loop.CHK", symlink_to("loop.CHK"), "loop.CHK", outcome::unreadable, "zu viele symbolische Verknüpfungen"},
-      {"ring_a.CHK", symlink_to("ring_b.CHK"), "ring_a.CHK", outcome::unreadable,
-       "zu viele symbolische Verknüpfungen"},
-      {"ring_b.CHK", symlink_to("ring_a.CHK"), "ring_b.CHK", outcome::unreadable,
-       "zu viele symbolische Verknüpfungen"},
+      {"ring_a.CHK", symlink_to("ring_b.CHK"), "ring_a.CHK", outcome::unreadable, "zu viele symbolische Verknüpfungen"},
+      {"ring_b.CHK", symlink_to("ring_a.CHK"), "ring_b.CHK", outcome::unreadable, "zu viele symbolische Verknüpfungen"},
       {"zero.CHK", symlink_to("/dev/zero"), "zero.CHK", outcome::unreadable, "keine reguläre Datei"},
       {"urandom.CHK", symlink_to("/dev/urandom"), "urandom.CHK", outcome::unreadable, "keine reguläre Datei"},
       {"dangling.CHK", symlink_to("nowhere"), "dangling.CHK", outcome::unreadable, "Datei nicht gefunden"},

@@ -55,7 +55,8 @@ TEST(DeepScanDifferential, AgreesWithTheBlockScanOnPlantedPatterns) {
         std::copy(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
       }
       const int expected = reference_scan(bytes, check->patterns).index;
-      for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{256}, std::size_t{1000}, default_chunk_size}) {
+      for (std::size_t chunk :
+           {std::size_t{1}, std::size_t{7}, std::size_t{256}, std::size_t{1000}, default_chunk_size}) {
         memory_file file(bytes);
         recording_view view;
         const scan_result got = ScanFileForPatterns(file, view, check->patterns, chunk);
@@ -129,7 +130,9 @@ TEST(DeepScanDifferential, AgreesOnRandomListsAtBlockAndChunkBordersAndOddSizes)
 
     std::vector<std::uint8_t> bytes(size);
     for (auto& b : bytes)
-      b = random() % 3 ? 0x20 : static_cast<std::uint8_t>(std::stoi(std::string{digit(random, narrow), digit(random, narrow)}, nullptr, 16));
+      b = random() % 3 ? 0x20
+                       : static_cast<std::uint8_t>(
+                             std::stoi(std::string{digit(random, narrow), digit(random, narrow)}, nullptr, 16));
     const int planted = static_cast<int>(random() % 4);
     for (int i = 0; i < planted && !list.empty(); ++i) {
       const std::string_view hex = list[random() % list.size()];
@@ -139,11 +142,21 @@ TEST(DeepScanDifferential, AgreesOnRandomListsAtBlockAndChunkBordersAndOddSizes)
       const std::size_t shift = random() % (piece.size() + 1);
       std::size_t border = 0;
       switch (random() % 5) {
-        case 0: border = (random() % (size / step + 1)) * step + 256; break;  // end of a block
-        case 1: border = (random() % (size / step + 1)) * step; break;        // start of a block
-        case 2: border = (random() % (size / chunk + 1)) * chunk; break;      // a chunk border
-        case 3: border = size; break;                                          // end of the file
-        default: border = random() % (size + 1); break;
+        case 0:
+          border = (random() % (size / step + 1)) * step + 256;
+          break;  // end of a block
+        case 1:
+          border = (random() % (size / step + 1)) * step;
+          break;  // start of a block
+        case 2:
+          border = (random() % (size / chunk + 1)) * chunk;
+          break;  // a chunk border
+        case 3:
+          border = size;
+          break;  // end of the file
+        default:
+          border = random() % (size + 1);
+          break;
       }
       std::size_t at = border >= shift ? border - shift : 0;
       at = std::min(at, size - piece.size());
@@ -164,8 +177,8 @@ TEST(DeepScanDifferential, AgreesOnRandomListsAtBlockAndChunkBordersAndOddSizes)
       if (faulty) file.fail_read_at(fail_at);
       recording_view view;
       const scan_result got = ScanFileForPatterns(file, view, list, c);
-      ASSERT_EQ(got.index, expected.index) << "round " << round << " size " << size << " chunk " << c
-                                           << " longest " << longest << (faulty ? " faulty" : "");
+      ASSERT_EQ(got.index, expected.index) << "round " << round << " size " << size << " chunk " << c << " longest "
+                                           << longest << (faulty ? " faulty" : "");
       ASSERT_EQ(got.error, expected.error) << "round " << round << " chunk " << c;
       ASSERT_FALSE(view.scan.visible());
     }

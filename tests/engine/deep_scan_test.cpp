@@ -1,6 +1,8 @@
 // The scan of a whole file for an ordered pattern list: which pattern wins,
 // what the scan bar shows, how read faults end it, huge files.
 
+#include "deep_scan.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "deep_scan.hpp"
 #include "memory_file.hpp"
 #include "recording_view.hpp"
 #include "reference_scan.hpp"
@@ -83,14 +84,23 @@ TEST(ScanFileForPatterns, FirstBlockDecidesThenLowestIndex) {
       {"one digit at an odd position", {"7"}, 600, {{400, "\x07"}}, 0},
       {"lower case never matches", {"4a4b", "4A4B"}, 600, {{400, "JK"}}, 1},
       // The Office list: step 179, blocks at 0, 179, 358, 537, ...
-      {"Excel alone in the earliest block", office_list(), 3000,
-       {{100, "Microsoft Excel"}, {1000, "Microsoft Word"}, {2000, "Microsoft Office Word-Dokument"}}, 2},
+      {"Excel alone in the earliest block",
+       office_list(),
+       3000,
+       {{100, "Microsoft Excel"}, {1000, "Microsoft Word"}, {2000, "Microsoft Office Word-Dokument"}},
+       2},
       {"Excel and Word in one block", office_list(), 3000, {{100, "Microsoft Excel"}, {200, "Microsoft Word"}}, 1},
       {"straddling 256, found in the block at 179", office_list(), 3000, {{250, "Microsoft Word"}}, 1},
-      {"straddling 256 with index 0 in the same block", office_list(), 3000,
-       {{250, "Microsoft Word"}, {300, "Microsoft Office Word-Dokument"}}, 0},
-      {"straddling 256 with index 0 only in the next block", office_list(), 3000,
-       {{250, "Microsoft Word"}, {420, "Microsoft Office Word-Dokument"}}, 1},
+      {"straddling 256 with index 0 in the same block",
+       office_list(),
+       3000,
+       {{250, "Microsoft Word"}, {300, "Microsoft Office Word-Dokument"}},
+       0},
+      {"straddling 256 with index 0 only in the next block",
+       office_list(),
+       3000,
+       {{250, "Microsoft Word"}, {420, "Microsoft Office Word-Dokument"}},
+       1},
   };
   for (const winner_case& c : cases) {
     auto bytes = spaces(c.size);
@@ -262,8 +272,8 @@ TEST(ScanFileForPatterns, BarFollowsTheWalkAndMessagesAreProcessedBetweenChunks)
       const auto bytes = spaces(size);
       const auto walk = reference_scan(bytes, list);
       for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{256}, std::size_t{1000}}) {
-        SCOPED_TRACE("longest " + std::to_string(longest_pattern(list)) + " size " + std::to_string(size) +
-                     " chunk " + std::to_string(chunk));
+        SCOPED_TRACE("longest " + std::to_string(longest_pattern(list)) + " size " + std::to_string(size) + " chunk " +
+                     std::to_string(chunk));
         recording_view view;
         std::vector<int> messages_at_read;
         struct counting : memory_file {

@@ -8,7 +8,6 @@
 // wholly replaced, and nothing else is left in the output folder.
 
 #include <gtest/gtest.h>
-
 #include <linux/magic.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -94,13 +93,13 @@ enum class copy_way { kernel_range, sendfile_only, plain_buffer };
 
 struct walk_config {
   const char* name;
-  int choice;             // 0 copy, 1 move
-  bool old_targets;       // targets exist before the run
+  int choice;        // 0 copy, 1 move
+  bool old_targets;  // targets exist before the run
   copy_way way = copy_way::kernel_range;
-  bool across = false;    // input and output on different file systems
+  bool across = false;      // input and output on different file systems
   bool no_rename2 = false;  // no exclusive rename here
   std::size_t transfer_limit = SIZE_MAX;
-  bool no_tmpfile = false;  // no files without a name (O_TMPFILE) here
+  bool no_tmpfile = false;      // no files without a name (O_TMPFILE) here
   bool all_copies_big = false;  // no copy is small enough to be written in place
 };
 
@@ -112,10 +111,8 @@ folder_content content_of(const std::string& folder) {
   folder_content out;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename();
-    if (entry.is_directory())
-      out[name] = std::nullopt;
-    else
-      out[name] = read_file(entry.path());
+    if (entry.is_directory()) out[name] = std::nullopt;
+    else out[name] = read_file(entry.path());
   }
   return out;
 }
@@ -136,7 +133,8 @@ std::function<int(const os_call&)> standing_rules(const walk_config& config, con
     if (config.no_rename2 && call.kind == "rename_noreplace") return EINVAL;
     if (config.no_tmpfile && call.kind == "create" && (call.flags & O_TMPFILE) == O_TMPFILE) return EOPNOTSUPP;
     const bool from_input = call.path.compare(0, input.size() + 1, input + "/") == 0;
-    if (config.across && from_input && (call.kind == "rename_noreplace" || call.kind == "link" || call.kind == "rename"))
+    if (config.across && from_input &&
+        (call.kind == "rename_noreplace" || call.kind == "link" || call.kind == "rename"))
       return EXDEV;
     return 0;
   };
@@ -199,8 +197,7 @@ parsed_log check_run(const walk_config& config, const run_outcome& run, const st
   for (const sample& s : samples()) {
     SCOPED_TRACE(s.name);
     const auto source = run.in.find(s.name);
-    const std::optional<bytes> source_bytes =
-        source == run.in.end() ? std::nullopt : source->second;
+    const std::optional<bytes> source_bytes = source == run.in.end() ? std::nullopt : source->second;
     const bool source_there = source != run.in.end();
     const bool identified = log.identified.count(s.name) > 0;
     if (identified) {
@@ -213,8 +210,7 @@ parsed_log check_run(const walk_config& config, const run_outcome& run, const st
     const std::string target = s.name + s.extension;
     allowed_in_output.insert(target);
     const auto found = run.out.find(target);
-    const std::optional<bytes> target_bytes =
-        found == run.out.end() ? std::nullopt : found->second;
+    const std::optional<bytes> target_bytes = found == run.out.end() ? std::nullopt : found->second;
     const bool target_there = found != run.out.end();
     std::optional<bytes> old;
     if (config.old_targets && old_targets().count(target)) old = old_targets().at(target);
@@ -321,18 +317,18 @@ bool may_pass_unseen(const os_call& call, const call_owner& owner, int error, co
   const std::string& k = call.kind;
   const bool from_input = call.path.compare(0, clean.input.size() + 1, clean.input + "/") == 0;
   if (error == EINTR) return true;
-  if (k == "close" && call.read_only) return true;  // nothing was written through it
+  if (k == "close" && call.read_only) return true;                                   // nothing was written through it
   if (owner.examination && k == "fstat" && call.nth_on_descriptor > 1) return true;  // the size for the scan bar
   if (owner.examination && k == "read" && call.nth_on_descriptor > 1) return true;   // a scan reads a block again
   if ((k == "copy_file_range" || k == "sendfile") &&
       (error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP))
-    return true;  // the next way of copying goes on
+    return true;                                                                     // the next way of copying goes on
   if (k == "rename_noreplace" && (error == EINVAL || error == ENOSYS)) return true;  // a link instead
   if ((k == "rename_noreplace" || k == "link") && error == EXDEV && from_input) return true;  // a copy instead
-  if (k == "create" && error == EEXIST) return true;                               // another temporary name
+  if (k == "create" && error == EEXIST) return true;                                          // another temporary name
   if (k == "link descriptor" && error == EEXIST) return true;  // a temporary name, renamed over the target
-  if (k == "fsync" && error == EINVAL && call.path == clean.output) return true;   // a folder that cannot be flushed
-  if (k == "read_directory" && call.nth_on_descriptor > 1) return true;            // after all names came
+  if (k == "fsync" && error == EINVAL && call.path == clean.output) return true;  // a folder that cannot be flushed
+  if (k == "read_directory" && call.nth_on_descriptor > 1) return true;           // after all names came
   if (k == "lstat") return true;  // a look ahead only: the exclusive publishing decides
   // A folder that may not be opened is still a folder: skipped without a word.
   if (k == "open" && (error == EACCES || error == EPERM) && owner.entry == folder_entry) return true;
@@ -357,8 +353,7 @@ void walk(const walk_config& config, walk_figures& figures) {
     EXPECT_EQ(log.identified.size(), expected_identified);
     if (config.choice == 1 && config.old_targets)
       for (const auto& [name, reason] : log.transfer_failed) EXPECT_EQ(reason, "Zieldatei existiert bereits");
-    else
-      EXPECT_TRUE(log.transfer_failed.empty());
+    else EXPECT_TRUE(log.transfer_failed.empty());
   }
   if (::testing::Test::HasFailure()) return;
   const parsed_log clean_log = parse_run_log(clean.log, config.choice, clean.totals);
@@ -413,7 +408,8 @@ void walk(const walk_config& config, walk_figures& figures) {
         ++figures.reported;
       } else if (same) {
         ++figures.unseen;
-        EXPECT_TRUE(fault.error == 0 || may_pass_unseen(call, owner, fault.error, clean)) << "a fault that left no trace";
+        EXPECT_TRUE(fault.error == 0 || may_pass_unseen(call, owner, fault.error, clean))
+            << "a fault that left no trace";
       } else if (fault.error == 0 || fault.error == EINTR) {
         ADD_FAILURE() << "an interrupted or short call must be carried on, without a trace";
       } else if (owner.pass == 1) {
@@ -493,7 +489,9 @@ const walk_config configs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultWalk, ::testing::ValuesIn(configs),
-                         [](const ::testing::TestParamInfo<walk_config>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<walk_config>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace rekuper

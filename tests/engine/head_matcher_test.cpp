@@ -1,13 +1,14 @@
 // The one-pass head rule search against the rules tried one by one on the
 // text.
 
+#include "head_matcher.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "head_matcher.hpp"
 #include "hex.hpp"
 #include "signatures.hpp"
 
@@ -46,9 +47,9 @@ TEST(HeadMatcher, FindsTheFirstRuleTheTextWalkFinds) {
 TEST(HeadMatcher, TextThatIsNotHexOfWholeBytesIsSearchedAsText) {
   const std::string cases[] = {
       "",
-      "04D5A",                        // odd length, a pattern at an odd digit
-      "xx4D5Axx",                     // other characters around a pattern
-      "4d5a",                         // lower case is no hex digit of the text
+      "04D5A",                           // odd length, a pattern at an odd digit
+      "xx4D5Axx",                        // other characters around a pattern
+      "4d5a",                            // lower case is no hex digit of the text
       std::string(600, '0') + "FFD8FF",  // longer than any head
   };
   for (const std::string& head : cases) EXPECT_EQ(first_rule_in(head), first_rule_by_text(head)) << head;

@@ -1,13 +1,13 @@
 // Rendering of bytes and texts as upper-case hex text.
 
+#include "hex.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "hex.hpp"
 
 namespace rekuper {
 namespace {

@@ -1,6 +1,8 @@
 // Identification of a file from its head, first match deciding, with the
 // container checks scanning the whole file.
 
+#include "identify.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "hex.hpp"
-#include "identify.hpp"
 #include "memory_file.hpp"
 #include "recording_view.hpp"
 #include "signatures.hpp"
@@ -77,29 +78,25 @@ TEST(IdentifyExtension, FirstMatchingRuleDecides) {
       {"OpenDocument text",
        file_bytes(128, {{0, "PK\x03\x04"sv}, {30, "mimetypeapplication/vnd.oasis.opendocument.text"}}), ".odt", ""},
       {"OpenDocument spreadsheet",
-       file_bytes(128, {{0, "PK\x03\x04"sv}, {30, "mimetypeapplication/vnd.oasis.opendocument.spreadsheet"}}),
-       ".ods", ""},
-      {"OpenDocument presentation",
-       file_bytes(128, {{0, "PK\x03\x04"sv}, {30, "mimetypeapplication/vnd.oasis.opendocument.presentation"}}),
-       ".odp", ""},
-      {"OpenDocument graphics",
-       file_bytes(128, {{0, "PK\x03\x04"sv}, {30, "mimetypeapplication/vnd.oasis.opendocument.graphics"}}), ".odg",
+       file_bytes(128, {{0, "PK\x03\x04"sv}, {30, "mimetypeapplication/vnd.oasis.opendocument.spreadsheet"}}), ".ods",
        ""},
+      {"OpenDocument presentation",
+       file_bytes(128, {{0, "PK\x03\x04"sv}, {30, "mimetypeapplication/vnd.oasis.opendocument.presentation"}}), ".odp",
+       ""},
+      {"OpenDocument graphics",
+       file_bytes(128, {{0, "PK\x03\x04"sv}, {30, "mimetypeapplication/vnd.oasis.opendocument.graphics"}}), ".odg", ""},
       {"plain zip", file_bytes(128, {{0, "PK\x03\x04"sv}, {30, "mimetype"}}), ".zip", ""},
       {"jpeg with big-endian Exif", file_bytes(128, {{0, "\xFF\xD8\xFF\xE1"}, {6, "Exif\0\0MM\0*"sv}}), ".jpg", ""},
-      {"jpeg with little-endian Exif", file_bytes(128, {{0, "\xFF\xD8\xFF\xE1"}, {6, "Exif\0\0II*\0"sv}}), ".jpg",
-       ""},
+      {"jpeg with little-endian Exif", file_bytes(128, {{0, "\xFF\xD8\xFF\xE1"}, {6, "Exif\0\0II*\0"sv}}), ".jpg", ""},
       {"big-endian tiff", file_bytes(128, {{0, "MM\0*"sv}}), ".tif", ""},
       {"little-endian tiff", file_bytes(128, {{0, "II*\0"sv}}), ".tif", ""},
       {"object and unit", file_bytes(128, {{0, "unit Main;"}, {40, "object Form1"}}), ".dfm", ""},
       {"unit alone", file_bytes(128, {{0, "unit Main;"}}), ".pas", ""},
       {"html tag and DOCTYPE", file_bytes(4000, {{0, "<!DOCTYPE html><html>"}, {3000, "<HTML"}}), ".htm", ""},
-      {"DOCTYPE, tag beyond the head", file_bytes(4000, {{0, "<!DOCTYPE x>"}, {3000, "<html"}}), ".html",
-       html_status},
+      {"DOCTYPE, tag beyond the head", file_bytes(4000, {{0, "<!DOCTYPE x>"}, {3000, "<html"}}), ".html", html_status},
       {"DOCTYPE without any tag", file_bytes(4000, {{0, "<!DOCTYPE x><body>"}}), "", html_status},
       {"mixed-case tag", file_bytes(128, {{0, "<Html><HEAD>"}}), "", ""},
-      {"MZ across bytes", file_bytes(2000, {{10, "\x04\xD5\xA0"}, {1500, "This program"}}), ".exe",
-       executable_status},
+      {"MZ across bytes", file_bytes(2000, {{10, "\x04\xD5\xA0"}, {1500, "This program"}}), ".exe", executable_status},
       {"MZ across bytes, nothing beyond", file_bytes(2000, {{10, "\x04\xD5\xA0"}}), "", executable_status},
       {"GIF87a", file_bytes(128, {{0, "GIF87a"}}), ".gif", ""},
       {"GIF89a", file_bytes(128, {{0, "GIF89a"}}), ".gif", ""},
@@ -161,8 +158,7 @@ TEST(IdentifyExtension, EachContainerCheckMapsEveryIndexToItsExtension) {
     for (std::size_t index = 0; index < check.patterns.size(); ++index) {
       std::string planted;
       for (std::size_t i = 0; i < check.patterns[index].size(); i += 2)
-        planted.push_back(
-            static_cast<char>(std::stoi(std::string(check.patterns[index].substr(i, 2)), nullptr, 16)));
+        planted.push_back(static_cast<char>(std::stoi(std::string(check.patterns[index].substr(i, 2)), nullptr, 16)));
       const auto bytes = file_bytes(3000, {{0, trigger}, {2500, planted}});
       recording_view view;
       memory_file file(bytes);

@@ -1,11 +1,12 @@
 // Names and reasons as the log shows them.
 
+#include "messages.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "file_system.hpp"
-#include "messages.hpp"
 
 namespace rekuper {
 namespace {
@@ -18,18 +19,25 @@ TEST(DisplayName, ValidUtf8StaysAndEverythingElseBecomesOneReplacementPerBadSequ
     std::string shown;
   } cases[] = {
       {"FILE0000.CHK", "FILE0000.CHK"},
-      {"Gr\xC3\xBC\xC3\x9F" "e.CHK", "Gr\xC3\xBC\xC3\x9F" "e.CHK"},  // ü and ß
-      {"\xF0\x9F\x98\x80.CHK", "\xF0\x9F\x98\x80.CHK"},              // outside the BMP
-      {"a\xFF" "b", "a" + fffd + "b"},                                 // never a lead byte
-      {"a\xC3", "a" + fffd},                                           // cut off at the end
-      {"\xC0\xAF", fffd + fffd},                                       // overlong
-      {"\xED\xA0\x80", fffd + fffd + fffd},                            // a surrogate
-      {"\xE2\x82" "x", fffd + "x"},                                    // one replacement for the broken prefix
-      {"new\nline\r.CHK", "new" + fffd + "line" + fffd + ".CHK"},      // line breaks
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e.CHK",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e.CHK"},                                         // ü and ß
+      {"\xF0\x9F\x98\x80.CHK", "\xF0\x9F\x98\x80.CHK"},  // outside the BMP
+      {"a\xFF"
+       "b",
+       "a" + fffd + "b"},                    // never a lead byte
+      {"a\xC3", "a" + fffd},                 // cut off at the end
+      {"\xC0\xAF", fffd + fffd},             // overlong
+      {"\xED\xA0\x80", fffd + fffd + fffd},  // a surrogate
+      {"\xE2\x82"
+       "x",
+       fffd + "x"},                                                // one replacement for the broken prefix
+      {"new\nline\r.CHK", "new" + fffd + "line" + fffd + ".CHK"},  // line breaks
       {std::string("nul\0tab\t\x7F", 9), "nul" + fffd + "tab" + fffd + fffd},
-      {"c1\xC2\x85", "c1" + fffd},                                     // NEL
-      {"ls\xE2\x80\xA8ps\xE2\x80\xA9", "ls" + fffd + "ps" + fffd},     // line and paragraph separators
-      {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},                                // not a control character
+      {"c1\xC2\x85", "c1" + fffd},                                  // NEL
+      {"ls\xE2\x80\xA8ps\xE2\x80\xA9", "ls" + fffd + "ps" + fffd},  // line and paragraph separators
+      {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},                             // not a control character
   };
   for (const auto& c : cases) EXPECT_EQ(display_name(c.bytes), c.shown) << c.bytes;
 }
@@ -39,9 +47,12 @@ TEST(GermanReason, TheCommonErrorsHaveShortGermanTexts) {
     int error;
     const char* reason;
   } cases[] = {
-      {EACCES, "Zugriff verweigert"},     {ENOENT, "Datei nicht gefunden"},
-      {EEXIST, "Zieldatei existiert bereits"}, {ENOSPC, "Datenträger voll"},
-      {ENAMETOOLONG, "Name zu lang"},     {error_not_regular, "keine reguläre Datei"},
+      {EACCES, "Zugriff verweigert"},
+      {ENOENT, "Datei nicht gefunden"},
+      {EEXIST, "Zieldatei existiert bereits"},
+      {ENOSPC, "Datenträger voll"},
+      {ENAMETOOLONG, "Name zu lang"},
+      {error_not_regular, "keine reguläre Datei"},
       {EIO, "Lesefehler"},
   };
   for (const auto& c : cases) EXPECT_EQ(german_reason(c.error), c.reason) << c.error;

@@ -2,6 +2,8 @@
 // the hex text, with every kernel this processor runs; the anchor kernels
 // against the byte-by-byte lookup; the deep scan on chunk borders.
 
+#include "pattern_finder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +16,6 @@
 #include "deep_scan.hpp"
 #include "hex.hpp"
 #include "memory_file.hpp"
-#include "pattern_finder.hpp"
 #include "recording_view.hpp"
 #include "reference_scan.hpp"
 #include "signatures.hpp"
@@ -101,7 +102,8 @@ TEST(PatternFinder, FindsTheFirstOccurrenceOfEveryPatternWithEveryKernel) {
     for (int round = 0; round < 300; ++round) {
       const std::size_t size = round % 10 == 0 ? 1000 + random() % 4000 : random() % 300;
       std::vector<std::uint8_t> data(size);
-      for (auto& b : data) b = random() % 3 ? alphabet[random() % alphabet.size()] : static_cast<std::uint8_t>(random());
+      for (auto& b : data)
+        b = random() % 3 ? alphabet[random() % alphabet.size()] : static_cast<std::uint8_t>(random());
       for (int planted = static_cast<int>(random() % 4); planted > 0; --planted) {
         const auto& [digits, alignment] = texts[random() % texts.size()];
         const auto piece = bytes_of(digits, alignment, random);

@@ -1,9 +1,10 @@
 // The POSIX file system on real folders, with single system calls made to
 // fail where a real disk cannot be made to.
 
-#include <gtest/gtest.h>
+#include "posix_file_system.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,7 +17,6 @@
 #include <random>
 
 #include "failing_os_calls.hpp"
-#include "posix_file_system.hpp"
 #include "temp_folder.hpp"
 
 namespace rekuper {
@@ -66,7 +66,7 @@ TEST(PosixListing, EveryKindOfChkEntrySortedBytewise) {
   ASSERT_EQ(::symlink("nowhere", (dir / "link.CHK").c_str()), 0);
 
   posix_file_system files;
-  const std::vector<std::string> expected = {".CHK",  ".hidden.CHK",       "C.Chk",   "FILE0001.CHK", "Z.cHk",
+  const std::vector<std::string> expected = {".CHK",  ".hidden.CHK",     "C.Chk",   "FILE0001.CHK", "Z.cHk",
                                              "b.chk", "bytes\xff\n.CHK", "dir.CHK", "fifo.CHK",     "link.CHK"};
   EXPECT_EQ(files.list_chk_entries(dir.path()), expected);
   EXPECT_EQ(files.list_chk_entries(dir.path() + "/"), expected);
@@ -129,9 +129,15 @@ TEST(PosixOpen, OnlyRegularFilesOpenAndNothingBlocks) {
     const char* name;
     int error;
   } cases[] = {
-      {"file.CHK", 0},         {"to_file.CHK", 0},   {"dir.CHK", EISDIR},
-      {"to_dir.CHK", EISDIR},  {"fifo.CHK", error_not_regular}, {"socket.CHK", error_not_regular},
-      {"device.CHK", error_not_regular}, {"dangling.CHK", ENOENT}, {"loop.CHK", ELOOP},
+      {"file.CHK", 0},
+      {"to_file.CHK", 0},
+      {"dir.CHK", EISDIR},
+      {"to_dir.CHK", EISDIR},
+      {"fifo.CHK", error_not_regular},
+      {"socket.CHK", error_not_regular},
+      {"device.CHK", error_not_regular},
+      {"dangling.CHK", ENOENT},
+      {"loop.CHK", ELOOP},
       {"missing.CHK", ENOENT},
   };
   posix_file_system files;
@@ -160,7 +166,9 @@ TEST(PosixOpen, AFolderThatMayNotBeReadIsStillAFolder) {
     const char* name;
     int refused_with;
     int error;
-  } cases[] = {{"dir.CHK", EACCES, EISDIR}, {"to_dir.CHK", EACCES, EISDIR}, {"dir.CHK", EPERM, EISDIR},
+  } cases[] = {{"dir.CHK", EACCES, EISDIR},
+               {"to_dir.CHK", EACCES, EISDIR},
+               {"dir.CHK", EPERM, EISDIR},
                {"file.CHK", EACCES, EACCES}};
   for (const auto& c : cases) {
     failing_os_calls calls;
@@ -341,14 +349,11 @@ TEST(PosixCopy, AFailingStepLeavesNoTemporaryAndTheTargetUntouched) {
     int error;
     bool plain;  // copy through a buffer (no kernel copy)
   } cases[] = {
-      {"open", 1, EACCES, false},   // the source
-      {"open", 2, ENOSPC, false},   // the temporary file
-      {"copy_file_range", 2, EIO, false},
-      {"read", 2, EIO, true},
-      {"write", 2, ENOSPC, true},
-      {"fchmod", 1, EPERM, false},
-      {"futimens", 1, EPERM, false},
-      {"close", 1, EIO, false},     // the temporary file is closed first
+      {"open", 1, EACCES, false},  // the source
+      {"open", 2, ENOSPC, false},  // the temporary file
+      {"copy_file_range", 2, EIO, false}, {"read", 2, EIO, true},
+      {"write", 2, ENOSPC, true},         {"fchmod", 1, EPERM, false},
+      {"futimens", 1, EPERM, false},      {"close", 1, EIO, false},  // the temporary file is closed first
       {"rename", 1, EACCES, false},
   };
   for (const auto& [way, c] : all_pairs(temporary_ways, cases)) {
@@ -385,11 +390,8 @@ TEST(PosixCopy, AFailingStepOfACopyInPlaceLeavesNoTarget) {
     bool plain;
   } cases[] = {
       {"open", 2, EACCES, false},  // the target
-      {"copy_file_range", 2, EIO, false},
-      {"write", 2, ENOSPC, true},
-      {"fchmod", 1, EPERM, false},
-      {"futimens", 1, EPERM, false},
-      {"close", 1, EIO, false},
+      {"copy_file_range", 2, EIO, false}, {"write", 2, ENOSPC, true}, {"fchmod", 1, EPERM, false},
+      {"futimens", 1, EPERM, false},      {"close", 1, EIO, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " #" + std::to_string(c.nth));
@@ -471,8 +473,7 @@ TEST(PosixMove, MovesAndNeverReplacesInEveryWay) {
     std::function<void(failing_os_calls&)> setup;
   } cases[] = {
       {"exclusive rename", [](failing_os_calls&) {}},
-      {"no exclusive rename: link and unlink",
-       [](failing_os_calls& c) { c.fail_always("rename_noreplace", EINVAL); }},
+      {"no exclusive rename: link and unlink", [](failing_os_calls& c) { c.fail_always("rename_noreplace", EINVAL); }},
       {"across file systems", [](failing_os_calls& c) { c.fail("rename_noreplace", EXDEV, 1); }},
       {"across file systems, no exclusive rename anywhere",
        [](failing_os_calls& c) {
@@ -516,15 +517,15 @@ TEST(PosixMove, AFailureAcrossFileSystemsKeepsTheSourceAndLeavesNoTarget) {
     int nth;
     int error;
   } cases[] = {
-      {"open", 1, EACCES},   // the source
-      {"open", 2, ENOSPC},   // the temporary file
+      {"open", 1, EACCES},  // the source
+      {"open", 2, ENOSPC},  // the temporary file
       {"copy_file_range", 3, ENOSPC},
-      {"fsync", 1, EIO},     // the copy
-      {"close", 1, EIO},     // the copy
+      {"fsync", 1, EIO},               // the copy
+      {"close", 1, EIO},               // the copy
       {"link_descriptor", 1, EACCES},  // publishing the copy
-      {"open", 3, EACCES},   // the output folder, to flush it
-      {"fsync", 2, EIO},     // the output folder
-      {"unlink", 1, EACCES}, // the source
+      {"open", 3, EACCES},             // the output folder, to flush it
+      {"fsync", 2, EIO},               // the output folder
+      {"unlink", 1, EACCES},           // the source
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " #" + std::to_string(c.nth));

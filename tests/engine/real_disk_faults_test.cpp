@@ -4,9 +4,8 @@
 // are scanned. Where the machine cannot show a fault (no right to mount,
 // no second file system), the test says so in its skip message.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,9 +269,9 @@ TEST(RealDisk, FilesThatChangeWhileTheyAreScanned) {
     bytes content;
     // What happens to the file at every message processing during its scan.
     std::function<void(const std::string& path, int scan_step)> change;
-    std::optional<std::string> extension;     // nullopt: either answer is sound
+    std::optional<std::string> extension;  // nullopt: either answer is sound
     std::optional<std::string> transfer_failure;
-    int still_growing_at = 0;  // the scan must have ended before this step
+    int still_growing_at = 0;           // the scan must have ended before this step
     bool copy_of_the_examined = false;  // the entry names another file by the time it is copied
   } cases[] = {
       // Grows by two chunks for every chunk scanned, so a scan that follows

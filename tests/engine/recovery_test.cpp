@@ -2,8 +2,9 @@
 // memory where only the view's side matters), watched through the
 // recording view.
 
-#include <gtest/gtest.h>
+#include "recovery.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +17,6 @@
 #include "fake_file_system.hpp"
 #include "posix_file_system.hpp"
 #include "recording_view.hpp"
-#include "recovery.hpp"
 #include "temp_folder.hpp"
 
 namespace rekuper {
@@ -117,12 +117,14 @@ TEST(Recovery, FolderWithoutEntriesGivesSixLines) {
   } cases[] = {
       {"empty folder", [](disk_run& r) { return r.in; }},
       {"missing folder", [](disk_run& r) { return r.in + "/missing"; }},
-      {"no matching names", [](disk_run& r) {
+      {"no matching names",
+       [](disk_run& r) {
          r.put("FILE0000.CHK.jpg", testing::jpeg_sample());
          r.put("notes.txt", testing::jpeg_sample());
          return r.in;
        }},
-      {"a file, not a folder", [](disk_run& r) {
+      {"a file, not a folder",
+       [](disk_run& r) {
          r.put("FILE0000.CHK", testing::jpeg_sample());
          return r.in + "/FILE0000.CHK";
        }},
@@ -146,7 +148,7 @@ TEST(Recovery, MissingFolderTextsAreReportedUnderThePreviousLog) {
   const struct {
     std::string input, output, message;
   } cases[] = {
-      {"", "out", input_message},  {" \t\r\n", "out", input_message}, {"in", "", output_message},
+      {"", "out", input_message},   {" \t\r\n", "out", input_message}, {"in", "", output_message},
       {"in", "  ", output_message}, {"", "", input_message},
   };
   for (const auto& c : cases) {
@@ -178,8 +180,8 @@ TEST(Recovery, QuoteIsRoundedHalfUpWithTheLocalesSeparator) {
     const char* german;
     const char* plain;
   } cases[] = {
-      {2, 3, "66,67", "66.67"}, {1, 3, "33,33", "33.33"},    {1, 8, "12,50", "12.50"},
-      {3, 3, "100,00", "100.00"}, {0, 4, "0,00", "0.00"}, {1, 800, "0,13", "0.13"},
+      {2, 3, "66,67", "66.67"},   {1, 3, "33,33", "33.33"}, {1, 8, "12,50", "12.50"},
+      {3, 3, "100,00", "100.00"}, {0, 4, "0,00", "0.00"},   {1, 800, "0,13", "0.13"},
   };
   for (const auto& c : cases) {
     for (const char* locale : {"de_DE.UTF-8", "C"}) {
@@ -248,12 +250,12 @@ TEST(Recovery, MissingOutputFolderLogsEveryIdentifiedFileAndWritesNothing) {
     r.run.Button2Click();
     const std::string failure = choice == 0 ? " !!! Kopieren fehlgeschlagen: Datei nicht gefunden"
                                             : " !!! Verschieben fehlgeschlagen: Datei nicht gefunden";
-    EXPECT_EQ(r.view.log, join({opening(3),
-                                {" --> FILE0000.CHK als .jpg identifiziert", failure,
-                                 " --> FILE0002.CHK als .pdf identifiziert", failure, separator, "Statistik",
-                                 "CHK-Dateien: 3", "davon identifiziert: 2", "davon nicht übertragen: 2",
-                                 "Quote: 66,67 %", separator},
-                                closing()}));
+    EXPECT_EQ(r.view.log,
+              join({opening(3),
+                    {" --> FILE0000.CHK als .jpg identifiziert", failure, " --> FILE0002.CHK als .pdf identifiziert",
+                     failure, separator, "Statistik", "CHK-Dateien: 3", "davon identifiziert: 2",
+                     "davon nicht übertragen: 2", "Quote: 66,67 %", separator},
+                    closing()}));
     EXPECT_EQ(r.dir.names(), (lines{"in", "out"}));
     EXPECT_EQ(r.dir.names("in"), (lines{"FILE0000.CHK", "FILE0001.CHK", "FILE0002.CHK"}));
   }
@@ -274,15 +276,14 @@ TEST(Recovery, EveryKindOfEntryIsCountedAndOnlyFilesAreIdentified) {
   const numeric_locale german("de_DE.UTF-8");
   r.run.Button2Click();
 
-  EXPECT_EQ(r.view.log,
-            join({opening(8),
-                  {" --> .CHK als .jpg identifiziert", " --> .hidden.CHK als .jpg identifiziert",
-                   " !!! dangling.CHK konnte nicht gelesen werden: Datei nicht gefunden",
-                   " !!! fifo.CHK konnte nicht gelesen werden: keine reguläre Datei",
-                   " --> low.chk als .pdf identifiziert", " --> short.CHK als .pdf identifiziert", separator,
-                   "Statistik", "CHK-Dateien: 8", "davon identifiziert: 4", "davon nicht lesbar: 2", "Quote: 50,00 %",
-                   separator},
-                  closing()}));
+  EXPECT_EQ(r.view.log, join({opening(8),
+                              {" --> .CHK als .jpg identifiziert", " --> .hidden.CHK als .jpg identifiziert",
+                               " !!! dangling.CHK konnte nicht gelesen werden: Datei nicht gefunden",
+                               " !!! fifo.CHK konnte nicht gelesen werden: keine reguläre Datei",
+                               " --> low.chk als .pdf identifiziert", " --> short.CHK als .pdf identifiziert",
+                               separator, "Statistik", "CHK-Dateien: 8", "davon identifiziert: 4",
+                               "davon nicht lesbar: 2", "Quote: 50,00 %", separator},
+                              closing()}));
   EXPECT_EQ(r.view.caption, "Bearbeite Datei 8 von 8");
   EXPECT_EQ(r.dir.names("out"), (lines{".CHK.jpg", ".hidden.CHK.jpg", "low.chk.pdf", "short.CHK.pdf"}));
   EXPECT_EQ(r.run.totals().unreadable, 2);

@@ -2,6 +2,8 @@
 // in its place with every alternative, every container check with its status
 // text, its patterns in order and its outcomes.
 
+#include "signatures.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "deep_scan.hpp"
-#include "signatures.hpp"
 
 namespace rekuper {
 namespace {
@@ -160,7 +161,8 @@ struct expected_check {
 const std::vector<expected_check>& expected_checks() {
   static const std::vector<expected_check> checks = {
       {"D0CF",
-       "Pr\xC3\xBC" "fe auf Office-Dokument...",
+       "Pr\xC3\xBC"
+       "fe auf Office-Dokument...",
        {"4D6963726F736F6674204F666669636520576F72642D446F6B756D656E74", "4D6963726F736F667420576F7264",
         "4D6963726F736F667420457863656C", "4D6963726F736F6674204F666669636520457863656C",
         "4D6963726F736F667420506F776572506F696E74",
@@ -169,18 +171,42 @@ const std::vector<expected_check>& expected_checks() {
        {".doc", ".doc", ".xls", ".xls", ".ppt", ".ppt", ".fpx"},
        {"Microsoft Office Word-Dokument", "Microsoft Word", "Microsoft Excel", "Microsoft Office Excel",
         "Microsoft PowerPoint", "", ""}},
-      {"52494646", "Pr\xC3\xBC" "fe auf Multimedia-Container...", {"415649", "57415645"}, {".avi", ".wav"},
+      {"52494646",
+       "Pr\xC3\xBC"
+       "fe auf Multimedia-Container...",
+       {"415649", "57415645"},
+       {".avi", ".wav"},
        {"AVI", "WAVE"}},
       {"4D5A",
-       "Pr\xC3\xBC" "fe auf Executeables...",
+       "Pr\xC3\xBC"
+       "fe auf Executeables...",
        {"546869732070726F6772616D", "446C6C5265676973746572536572766572"},
        {".exe", ".ocx"},
        {"This program", "DllRegisterServer"}},
-      {"38425053", "Pr\xC3\xBC" "fe auf Photoshop-Dokument...", {"3842494D"}, {".psd"}, {"8BIM"}},
-      {"31BE", "Pr\xC3\xBC" "fe auf Writer-Dokument...", {"2E0D0A"}, {".wri"}, {""}},
-      {"49545346", "Pr\xC3\xBC" "fe auf Microsoft-Hilfe...", {"49545350"}, {".chm"}, {"ITSP"}},
-      {"3C21444F435459504520", "Pr\xC3\xBC" "fe auf HTML-Dokument...", {"3C48544D4C", "3C68746D6C"},
-       {".html", ".html"}, {"<HTML", "<html"}},
+      {"38425053",
+       "Pr\xC3\xBC"
+       "fe auf Photoshop-Dokument...",
+       {"3842494D"},
+       {".psd"},
+       {"8BIM"}},
+      {"31BE",
+       "Pr\xC3\xBC"
+       "fe auf Writer-Dokument...",
+       {"2E0D0A"},
+       {".wri"},
+       {""}},
+      {"49545346",
+       "Pr\xC3\xBC"
+       "fe auf Microsoft-Hilfe...",
+       {"49545350"},
+       {".chm"},
+       {"ITSP"}},
+      {"3C21444F435459504520",
+       "Pr\xC3\xBC"
+       "fe auf HTML-Dokument...",
+       {"3C48544D4C", "3C68746D6C"},
+       {".html", ".html"},
+       {"<HTML", "<html"}},
   };
   return checks;
 }
@@ -233,7 +259,10 @@ TEST(ContainerChecks, HoldTheirTriggersStatusTextsPatternsAndOutcomes) {
 TEST(ContainerChecks, StatusTextsAreUtf8WithOneUUmlautAndThreeFullStops) {
   for (const container_check* check : container_checks()) {
     const std::string_view text = check->status_text;
-    EXPECT_EQ(text.substr(0, 11), "Pr\xC3\xBC" "fe auf ") << text;
+    EXPECT_EQ(text.substr(0, 11),
+              "Pr\xC3\xBC"
+              "fe auf ")
+        << text;
     EXPECT_EQ(text.substr(text.size() - 3), "...") << text;
     EXPECT_NE(text.substr(0, text.size() - 3).back(), '.') << text;
   }

@@ -1,6 +1,8 @@
 // The folder pickers of the main window, run through an injected runner
 // that works the real dialog the way a user would.
 
+#include "folder_picker.hpp"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <QToolButton>
 
 #include "edit_with_button.hpp"
-#include "folder_picker.hpp"
 #include "gui_fixture.hpp"
 #include "start_up.hpp"
 

@@ -65,7 +65,8 @@ class info_window_test : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     QVERIFY2(rekuper::provide_tahoma(), "the Tahoma look-alike of fonts-wine is needed");
-    for (const char* scheme : {"mailto", "http", "https"}) QDesktopServices::setUrlHandler(QLatin1String(scheme), &links_, "open");
+    for (const char* scheme : {"mailto", "http", "https"})
+      QDesktopServices::setUrlHandler(QLatin1String(scheme), &links_, "open");
   }
   void cleanupTestCase() {
     for (const char* scheme : {"mailto", "http", "https"}) QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
@@ -96,7 +97,8 @@ class info_window_test : public QObject {
     QTest::addColumn<int>("pixels");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("link");
-    auto row = [](const char* name, const char* text, QRect place, int pixels = 11, bool bold = false, bool link = false) {
+    auto row = [](const char* name, const char* text, QRect place, int pixels = 11, bool bold = false,
+                  bool link = false) {
       QTest::newRow(name) << QString::fromUtf8(text) << place << pixels << bold << link;
     };
     row("Label1", "Rekuper", {16, 20, 0, 0}, 27, true);
@@ -241,9 +243,10 @@ class info_window_test : public QObject {
     QCOMPARE(links_.urls.front().toEncoded(), target);
     if (QTest::currentDataTag() == QByteArray("AdvPicture2")) {
       QCOMPARE(links_.urls.front(),
-               QUrl::fromEncoded("https://spenden.rekuper.example/cgi-bin/webscr?cmd=_xclick&business=spenden%40rekuper.example"
-                                 "&no_shipping=0&no_note=1&tax=0&currency_code=EUR&lc=DE&bn=PP%2dDonationsBF&charset=UTF%2d8",
-                                 QUrl::StrictMode));
+               QUrl::fromEncoded(
+                   "https://spenden.rekuper.example/cgi-bin/webscr?cmd=_xclick&business=spenden%40rekuper.example"
+                   "&no_shipping=0&no_note=1&tax=0&currency_code=EUR&lc=DE&bn=PP%2dDonationsBF&charset=UTF%2d8",
+                   QUrl::StrictMode));
     }
     if (QTest::currentDataTag() == QByteArray("Label10")) QCOMPARE(window.Label10->text().toUtf8(), target.mid(7));
     if (QTest::currentDataTag() == QByteArray("Label12")) QCOMPARE(window.Label12->text().toUtf8(), target);
@@ -253,8 +256,8 @@ class info_window_test : public QObject {
     TfrmInfo window;
     bool still_open = false;
     show_modal(window, [&] {
-      for (const char* name : {"Label1", "Label2", "Label8", "Label9", "Label11", "Label3", "Label4", "Label5", "Label6",
-                               "Label7", "Bevel1", "Bevel2"}) {
+      for (const char* name : {"Label1", "Label2", "Label8", "Label9", "Label11", "Label3", "Label4", "Label5",
+                               "Label6", "Label7", "Bevel1", "Bevel2"}) {
         QTest::mouseClick(control(window, name), Qt::LeftButton);
       }
       QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
@@ -295,8 +298,8 @@ class info_window_test : public QObject {
     QCOMPARE(gif.left(6), QByteArray("GIF89a"));
     QCOMPARE(word(6), 80);
     QCOMPARE(word(8), 31);
-    QVERIFY(byte(10) & 0x80);       // global colour table
-    QCOMPARE(byte(10) & 0x07, 5);   // of 2 ** (5 + 1) = 64 entries
+    QVERIFY(byte(10) & 0x80);      // global colour table
+    QCOMPARE(byte(10) & 0x07, 5);  // of 2 ** (5 + 1) = 64 entries
     qsizetype at = 13 + 64 * 3;
     auto skip_sub_blocks = [&] {
       while (byte(at) > 0) at += 1 + byte(at);
@@ -326,7 +329,8 @@ class info_window_test : public QObject {
           ended = true;
           break;
         default:
-          QFAIL(qPrintable(QStringLiteral("unexpected block 0x%1 at %2").arg(byte(at), 2, 16, QLatin1Char('0')).arg(at)));
+          QFAIL(
+              qPrintable(QStringLiteral("unexpected block 0x%1 at %2").arg(byte(at), 2, 16, QLatin1Char('0')).arg(at)));
       }
     }
     QVERIFY(ended);

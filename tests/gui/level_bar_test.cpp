@@ -1,10 +1,10 @@
 // The level-coloured bar: range held, percentage, and the colours it paints.
 
+#include "level_bar.hpp"
+
 #include <QImage>
 #include <QTest>
 #include <limits>
-
-#include "level_bar.hpp"
 
 using rekuper::level_bar;
 

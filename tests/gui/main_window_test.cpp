@@ -45,16 +45,14 @@ void check_places(const TfrmMain& window, const std::vector<placed>& table) {
     auto* control = window.findChild<QWidget*>(QLatin1String(expected.name));
     QVERIFY2(control, expected.name);
     const QRect actual = place_of(window, control, expected.in_client);
-    if (expected.position_only)
-      QVERIFY2(actual.topLeft() == expected.rect.topLeft(), expected.name);
+    if (expected.position_only) QVERIFY2(actual.topLeft() == expected.rect.topLeft(), expected.name);
     else
-      QVERIFY2(actual == expected.rect,
-               qPrintable(QStringLiteral("%1: %2,%3 %4x%5")
-                              .arg(QLatin1String(expected.name))
-                              .arg(actual.x())
-                              .arg(actual.y())
-                              .arg(actual.width())
-                              .arg(actual.height())));
+      QVERIFY2(actual == expected.rect, qPrintable(QStringLiteral("%1: %2,%3 %4x%5")
+                                                       .arg(QLatin1String(expected.name))
+                                                       .arg(actual.x())
+                                                       .arg(actual.y())
+                                                       .arg(actual.width())
+                                                       .arg(actual.height())));
   }
 }
 
@@ -234,9 +232,9 @@ class main_window_test : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       visited << stop(QApplication::focusWidget());
     }
-    QCOMPARE(visited, (QStringList{QStringLiteral("edtOutputVZ"), QStringLiteral("Button2"),
-                                   QStringLiteral("RadioGroup1"), QStringLiteral("Memo1"),
-                                   QStringLiteral("edtInputVZ")}));
+    QCOMPARE(visited,
+             (QStringList{QStringLiteral("edtOutputVZ"), QStringLiteral("Button2"), QStringLiteral("RadioGroup1"),
+                          QStringLiteral("Memo1"), QStringLiteral("edtInputVZ")}));
 
     // The radio group is one stop: its checked item, whichever that is.
     w.RadioGroup1Items->button(1)->setChecked(true);
@@ -259,8 +257,14 @@ class main_window_test : public QObject {
     TfrmMain& w = *fixture.window;
     int input_opened = 0;
     int output_opened = 0;
-    w.FolderDialog1.set_runner([&](QFileDialog&) { ++input_opened; return int(QDialog::Rejected); });
-    w.FolderDialog2.set_runner([&](QFileDialog&) { ++output_opened; return int(QDialog::Rejected); });
+    w.FolderDialog1.set_runner([&](QFileDialog&) {
+      ++input_opened;
+      return int(QDialog::Rejected);
+    });
+    w.FolderDialog2.set_runner([&](QFileDialog&) {
+      ++output_opened;
+      return int(QDialog::Rejected);
+    });
 
     const struct {
       Qt::KeyboardModifiers modifiers;

@@ -1,6 +1,8 @@
 // What the program sets up before its windows: names, version, icon, the
 // windows' font with its fallback.
 
+#include "start_up.hpp"
+
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
@@ -8,7 +10,6 @@
 #include <QIcon>
 #include <QTest>
 
-#include "start_up.hpp"
 #include "window_font.hpp"
 
 class start_up_test : public QObject {

@@ -114,15 +114,14 @@ class window_run_test : public QObject {
     QTest::mouseClick(w.Button2, Qt::LeftButton);
 
     const QString quote = QString::fromStdString(rekuper::quote_text(2, 3, rekuper::locale_decimal_point()));
-    QCOMPARE(log_lines(w), (QStringList{QStringLiteral("Geht los..."), separator,
-                                        QStringLiteral("3 .CHK Dateien im VZ gefunden!"),
-                                        QStringLiteral(" --> FILE0000.CHK als .jpg identifiziert"),
-                                        QStringLiteral(" --> FILE0002.CHK als .pdf identifiziert"), separator,
-                                        QStringLiteral("Statistik"), QStringLiteral("CHK-Dateien: 3"),
-                                        QStringLiteral("davon identifiziert: 2"),
-                                        QStringLiteral("Quote: ") + quote + QStringLiteral(" %"), separator,
-                                        QStringLiteral("Ende :)"),
-                                        QStringLiteral("P.S. Hoffentlich konnte ich dir helfen!")}));
+    QCOMPARE(
+        log_lines(w),
+        (QStringList{QStringLiteral("Geht los..."), separator, QStringLiteral("3 .CHK Dateien im VZ gefunden!"),
+                     QStringLiteral(" --> FILE0000.CHK als .jpg identifiziert"),
+                     QStringLiteral(" --> FILE0002.CHK als .pdf identifiziert"), separator, QStringLiteral("Statistik"),
+                     QStringLiteral("CHK-Dateien: 3"), QStringLiteral("davon identifiziert: 2"),
+                     QStringLiteral("Quote: ") + quote + QStringLiteral(" %"), separator, QStringLiteral("Ende :)"),
+                     QStringLiteral("P.S. Hoffentlich konnte ich dir helfen!")}));
     QCOMPARE(w.Label3->text(), QStringLiteral("Bearbeite Datei 3 von 3"));
     QCOMPARE(w.AdvProgressBar1->maximum(), 3);
     QCOMPARE(w.AdvProgressBar1->position(), 3);
@@ -206,8 +205,7 @@ class window_run_test : public QObject {
       std::vector<std::uint8_t> riff = bytes_of("RIFF", 600);
       const std::string_view wave = "WAVE";
       std::copy(wave.begin(), wave.end(), riff.begin() + 300);
-      write_file(folders.in(QStringLiteral("FILE%1.CHK").arg(i, 4, 10, QLatin1Char('0')).toLatin1().constData()),
-                 riff);
+      write_file(folders.in(QStringLiteral("FILE%1.CHK").arg(i, 4, 10, QLatin1Char('0')).toLatin1().constData()), riff);
     }
     point_at(w, folders);
     int shown = 0;
@@ -235,9 +233,9 @@ class window_run_test : public QObject {
     // Shown at the first round, then not again while the run lasts.
     w.set_log_interval(60 * 60 * 1000);
     QTest::mouseClick(w.Button2, Qt::LeftButton);
-    QCOMPARE(w.moments.size(), std::size_t{5});  // after the opening, the count and each entry
+    QCOMPARE(w.moments.size(), std::size_t{5});               // after the opening, the count and each entry
     for (const auto& m : w.moments) QCOMPARE(m.log_size, 2);  // "Geht los..." and the separator
-    QCOMPARE(log_lines(w).size(), 13);                         // all of it once the run is over
+    QCOMPARE(log_lines(w).size(), 13);                        // all of it once the run is over
 
     // Shown at every round: the line of an entry is there right after it.
     w.moments.clear();

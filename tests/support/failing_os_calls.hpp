@@ -21,9 +21,7 @@ class failing_os_calls : public os_calls {
   // names of the os_calls functions). Several faults may be set per kind.
   void fail(const std::string& kind, int error, int nth = 1) { faults_[kind].push_back({nth, error, 0, false}); }
   // Fails every call of `kind` from the n-th on.
-  void fail_always(const std::string& kind, int error, int nth = 1) {
-    faults_[kind].push_back({nth, error, 0, true});
-  }
+  void fail_always(const std::string& kind, int error, int nth = 1) { faults_[kind].push_back({nth, error, 0, true}); }
   // read, write, copy_file_range, sendfile: move at most `limit` bytes per call.
   void shorten(const std::string& kind, std::size_t limit) { faults_[kind].push_back({1, 0, limit, true}); }
 
@@ -110,10 +108,10 @@ class failing_os_calls : public os_calls {
 
  private:
   struct fault {
-    int nth = 1;                 // the first call of a kind is 1
-    int error = 0;               // errno to fail with, 0 for none
+    int nth = 1;                   // the first call of a kind is 1
+    int error = 0;                 // errno to fail with, 0 for none
     std::size_t limit = SIZE_MAX;  // bytes a transfer may move
-    bool every = false;          // from the n-th call on, not only that one
+    bool every = false;            // from the n-th call on, not only that one
   };
 
   // What applies to this call: the first failing fault that matches, else

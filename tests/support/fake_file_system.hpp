@@ -95,10 +95,14 @@ class fake_file_system : public file_system {
     const auto found = entries_.find(at);
     if (found == entries_.end()) return {nullptr, ENOENT};
     switch (found->second.what) {
-      case kind::folder: return {nullptr, EISDIR};
-      case kind::fifo: return {nullptr, error_not_regular};
-      case kind::dangling_link: return {nullptr, ENOENT};
-      case kind::file: break;
+      case kind::folder:
+        return {nullptr, EISDIR};
+      case kind::fifo:
+        return {nullptr, error_not_regular};
+      case kind::dangling_link:
+        return {nullptr, ENOENT};
+      case kind::file:
+        break;
     }
     auto file = std::make_unique<memory_file>(found->second.content);
     if (const auto fault = read_faults_.find(at); fault != read_faults_.end())

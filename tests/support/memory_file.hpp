@@ -23,7 +23,10 @@ class memory_file : public open_file {
       : size_(size), fill_(std::move(fill)) {}
 
   // Any read whose range includes `offset` fails with `error`.
-  void fail_read_at(std::int64_t offset, int error = EIO) { fail_at_ = offset; fail_error_ = error; }
+  void fail_read_at(std::int64_t offset, int error = EIO) {
+    fail_at_ = offset;
+    fail_error_ = error;
+  }
   void fail_seek(int error = EIO) { seek_error_ = error; }
   void fail_size(int error = EIO) { size_error_ = error; }
 
@@ -43,8 +46,7 @@ class memory_file : public open_file {
     const auto count = std::min<std::int64_t>(available, static_cast<std::int64_t>(buffer.size()));
     if (fail_at_ && *fail_at_ >= position_ && *fail_at_ < position_ + std::max<std::int64_t>(count, 1))
       return {-1, fail_error_};
-    for (std::int64_t i = 0; i < count; ++i)
-      buffer[static_cast<std::size_t>(i)] = byte_at(position_ + i);
+    for (std::int64_t i = 0; i < count; ++i) buffer[static_cast<std::size_t>(i)] = byte_at(position_ + i);
     position_ += count;
     bytes_read += count;
     return {count, 0};

@@ -21,11 +21,23 @@ struct bar_state {
 class recorded_bar : public progress_bar {
  public:
   explicit recorded_bar(bool visible) : visible_(visible) {}
-  void set_min(std::int64_t value) override { range_.set_min(value); changed(); }
-  void set_max(std::int64_t value) override { range_.set_max(value); changed(); }
-  void set_position(std::int64_t value) override { range_.set_position(value); changed(); }
+  void set_min(std::int64_t value) override {
+    range_.set_min(value);
+    changed();
+  }
+  void set_max(std::int64_t value) override {
+    range_.set_max(value);
+    changed();
+  }
+  void set_position(std::int64_t value) override {
+    range_.set_position(value);
+    changed();
+  }
   std::int64_t position() const override { return range_.position; }
-  void set_visible(bool visible) override { visible_ = visible; changed(); }
+  void set_visible(bool visible) override {
+    visible_ = visible;
+    changed();
+  }
 
   bar_state state() const { return {range_.min, range_.max, range_.position, visible_}; }
   bool visible() const { return visible_; }

@@ -19,10 +19,10 @@ inline constexpr std::string_view log_separator = "--------------------------";
 inline constexpr std::string_view log_last_line = "P.S. Hoffentlich konnte ich dir helfen!";
 
 struct parsed_log {
-  std::int64_t entries = -1;                             // n of the count line
-  std::map<std::string, std::string> identified;         // shown name -> extension
-  std::map<std::string, std::string> unreadable;         // shown name -> reason
-  std::map<std::string, std::string> transfer_failed;    // shown name -> reason
+  std::int64_t entries = -1;                           // n of the count line
+  std::map<std::string, std::string> identified;       // shown name -> extension
+  std::map<std::string, std::string> unreadable;       // shown name -> reason
+  std::map<std::string, std::string> transfer_failed;  // shown name -> reason
   std::vector<std::string> problems;
 };
 
@@ -74,8 +74,7 @@ inline parsed_log parse_run_log(const std::vector<std::string>& log, int choice,
     } else if (starts_with(line, transfer_failed_head)) {
       if (last_identified.empty() || out.transfer_failed.count(last_identified))
         problem("transfer failure without its identified line: " + line);
-      else
-        out.transfer_failed.emplace(last_identified, line.substr(transfer_failed_head.size()));
+      else out.transfer_failed.emplace(last_identified, line.substr(transfer_failed_head.size()));
       last_identified.clear();
     } else if (const std::size_t middle = line.find(unreadable_middle);
                starts_with(line, " !!! ") && middle != std::string::npos) {

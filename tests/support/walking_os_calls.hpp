@@ -26,14 +26,14 @@ struct os_call {
   // "sendfile", "fchmod", "futimens", "fsync", "lstat", "rename", "rename_noreplace",
   // "link", "link descriptor" (a name for a file made with O_TMPFILE), "unlink".
   std::string kind;
-  std::string path;          // the path, or the one the descriptor was opened with
-  std::string to;            // the second path of rename and link, the name a descriptor is given
-  int flags = 0;             // open
-  bool read_only = false;    // the descriptor was opened for reading only
-  int nth_on_descriptor = 0; // 1 for the first call of this kind on its descriptor
-  std::int64_t offset = -1;  // read, write, copy_file_range, sendfile: file position at the call
-  int fd = -1;               // the descriptor called on, or the one open returned
-  int result = 0;            // the errno the call gave, 0 for success
+  std::string path;           // the path, or the one the descriptor was opened with
+  std::string to;             // the second path of rename and link, the name a descriptor is given
+  int flags = 0;              // open
+  bool read_only = false;     // the descriptor was opened for reading only
+  int nth_on_descriptor = 0;  // 1 for the first call of this kind on its descriptor
+  std::int64_t offset = -1;   // read, write, copy_file_range, sendfile: file position at the call
+  int fd = -1;                // the descriptor called on, or the one open returned
+  int result = 0;             // the errno the call gave, 0 for success
 
   std::string describe() const {
     std::string text = kind + " " + path;

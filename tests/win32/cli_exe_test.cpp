@@ -91,13 +91,16 @@ TEST(Win32Cli, RunsOverAFolderWithTheLogAsUtf8OnStdout) {
   const std::string separator(26, '-');
   const std::string expected = "Geht los...\n" + separator + "\n3 .CHK Dateien im VZ gefunden!\n" +
                                " --> FILE0000.CHK als .jpg identifiziert\n" +
-                               " --> Stra\xC3\x9F" "e.CHK als .pdf identifiziert\n" + separator +
-                               "\nStatistik\nCHK-Dateien: 3\ndavon identifiziert: 2\nQuote: " +
+                               " --> Stra\xC3\x9F"
+                               "e.CHK als .pdf identifiziert\n" +
+                               separator + "\nStatistik\nCHK-Dateien: 3\ndavon identifiziert: 2\nQuote: " +
                                quote_text(2, 3, locale_decimal_point()) + " %\n" + separator +
                                "\nEnde :)\nP.S. Hoffentlich konnte ich dir helfen!\n";
   EXPECT_EQ(copied.out, expected);
   EXPECT_EQ(copied.exit_code, 0u) << copied.err;
-  EXPECT_EQ(out.names(), (std::vector<std::string>{"FILE0000.CHK.jpg", "Stra\xC3\x9F" "e.CHK.pdf"}));
+  EXPECT_EQ(out.names(), (std::vector<std::string>{"FILE0000.CHK.jpg",
+                                                   "Stra\xC3\x9F"
+                                                   "e.CHK.pdf"}));
 
   // Moving onto the targets that are now there fails for both: status 1.
   const outcome moved = run_cli({L"--move", input, out.wide()});

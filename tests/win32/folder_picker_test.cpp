@@ -10,9 +10,9 @@
 #include <shlobj.h>
 
 #include "main_window.hpp"
-#include "window_test_support.hpp"
 #include "win32_file_system.hpp"
 #include "win32_temp_folder.hpp"
+#include "window_test_support.hpp"
 
 namespace rekuper {
 namespace {

@@ -57,7 +57,8 @@ TEST(InfoWindow, TextsAndPlaces) {
   // "Version 0.9.1" ends where the product name ends.
   EXPECT_EQ(text_of(info.Label2), "Version 0.9.1");
   EXPECT_EQ(place_of(info.Label2).y, 52);
-  EXPECT_EQ(place_of(info.Label2).x + place_of(info.Label2).width, place_of(info.Label1).x + place_of(info.Label1).width);
+  EXPECT_EQ(place_of(info.Label2).x + place_of(info.Label2).width,
+            place_of(info.Label1).x + place_of(info.Label1).width);
 
   LOGFONTW title{};
   ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(info.Label1, WM_GETFONT, 0, 0)), sizeof title, &title);

@@ -11,9 +11,9 @@
 
 #include "product.hpp"
 #include "quote.hpp"
-#include "window_test_support.hpp"
 #include "win32_file_system.hpp"
 #include "win32_temp_folder.hpp"
+#include "window_test_support.hpp"
 
 namespace rekuper {
 namespace {
@@ -233,11 +233,11 @@ TEST_F(MainWindow, TheBarsAreFilledInTheColoursOfTheirLevel) {
   for (const level& l : levels) {
     bar.set_position(l.position);
     EXPECT_EQ(bar.text(), l.text);
-    EXPECT_EQ(pixel_at(bar.hwnd(), 5, 1), l.top) << l.position;                        // filled
-    EXPECT_EQ(pixel_at(bar.hwnd(), 470 * l.position / 100 - 3, 1), l.top) << l.position;  // to its share
+    EXPECT_EQ(pixel_at(bar.hwnd(), 5, 1), l.top) << l.position;                            // filled
+    EXPECT_EQ(pixel_at(bar.hwnd(), 470 * l.position / 100 - 3, 1), l.top) << l.position;   // to its share
     if (l.position < 100) EXPECT_EQ(pixel_at(bar.hwnd(), 468, 2), RGB(0xFF, 0xFF, 0xFF));  // the rest white
-    EXPECT_EQ(pixel_at(bar.hwnd(), 0, 0), ::GetSysColor(COLOR_BTNFACE));  // a rounded corner
-    EXPECT_EQ(pixel_at(bar.hwnd(), 236, 0), RGB(0x80, 0x80, 0x80));       // the border
+    EXPECT_EQ(pixel_at(bar.hwnd(), 0, 0), ::GetSysColor(COLOR_BTNFACE));                   // a rounded corner
+    EXPECT_EQ(pixel_at(bar.hwnd(), 236, 0), RGB(0x80, 0x80, 0x80));                        // the border
   }
   bar.set_position(0);
   EXPECT_EQ(pixel_at(bar.hwnd(), 5, 2), RGB(0xFF, 0xFF, 0xFF));
@@ -260,8 +260,8 @@ TEST_F(MainWindow, LosRunsOverTheFolderAndLogsInTheMemo) {
   ::SendMessageW(window.Button2, BM_CLICK, 0, 0);
   window.edtInputVZ->set_text(in.wide());
   ::SendMessageW(window.Button2, BM_CLICK, 0, 0);
-  EXPECT_EQ(win32::window_text(window.Memo1),
-            crlf_lines({"Bitte gib das Verzeichnis der CHK-Dateien an !!!", "Bitte gib das Ausgabeverzeichnis an !!!"}));
+  EXPECT_EQ(win32::window_text(window.Memo1), crlf_lines({"Bitte gib das Verzeichnis der CHK-Dateien an !!!",
+                                                          "Bitte gib das Ausgabeverzeichnis an !!!"}));
 
   window.edtOutputVZ->set_text(out.wide());
   ::SendMessageW(window.Button2, BM_CLICK, 0, 0);

@@ -30,8 +30,8 @@ TEST(ProgramStart, ShowsTheMainWindowKeepsInfoHiddenAndEndsOnClose) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
+  ASSERT_TRUE(
+      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
   ::WaitForInputIdle(process.hProcess, 20000);
   found_windows found{process.dwProcessId};
   for (int i = 0; i < 200 && (found.main == nullptr || !::IsWindowVisible(found.main)); ++i) {

@@ -55,7 +55,8 @@ bool save_window(HWND window, const std::wstring& path) {
   file.bfSize = file.bfOffBits + image_size;
   bool ok = false;
   if (FILE* out = _wfopen(path.c_str(), L"wb")) {
-    ok = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+    ok = std::fwrite(&file, sizeof file, 1, out) == 1 &&
+         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
          std::fwrite(bits, 1, image_size, out) == image_size;
     ok = std::fclose(out) == 0 && ok;
   }

@@ -33,8 +33,8 @@ TEST(VersionBlock, FixedPartStringsAndTranslation) {
   struct translation {
     WORD language, code_page;
   }* translations = nullptr;
-  ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                               &length));
+  ASSERT_TRUE(
+      ::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length));
   ASSERT_EQ(length, sizeof(translation));
   EXPECT_EQ(translations->language, 0x0407);
   EXPECT_EQ(translations->code_page, 1252);
@@ -72,8 +72,8 @@ TEST(VersionBlock, TheIconIsOne32By32ImageWithMask) {
   const auto* directory = static_cast<const WORD*>(::LockResource(::LoadResource(module, group)));
   ASSERT_EQ(directory[2], 1);  // one image
   const auto* entry = reinterpret_cast<const BYTE*>(directory + 3);
-  EXPECT_EQ(entry[0], 32);  // width
-  EXPECT_EQ(entry[1], 32);  // height
+  EXPECT_EQ(entry[0], 32);                                   // width
+  EXPECT_EQ(entry[1], 32);                                   // height
   EXPECT_EQ(*reinterpret_cast<const WORD*>(entry + 6), 32);  // bits per pixel
   const WORD image_id = *reinterpret_cast<const WORD*>(entry + 12);
   HRSRC image = ::FindResourceW(module, MAKEINTRESOURCEW(image_id), MAKEINTRESOURCEW(3) /* RT_ICON */);

@@ -15,8 +15,8 @@ TEST(WideText, RoundTripsEveryUtf16NameIncludingUnpairedSurrogates) {
       L"FILE0000.CHK",
       L"Gr\u00FC\u00DFe \u20AC.CHK",
       L"\U0001F600\U00010000\U0010FFFF",
-      std::wstring(1, wchar_t(0xD800)) + L"x",       // a lone high surrogate
-      L"x" + std::wstring(1, wchar_t(0xDFFF)),       // a lone low surrogate
+      std::wstring(1, wchar_t(0xD800)) + L"x",        // a lone high surrogate
+      L"x" + std::wstring(1, wchar_t(0xDFFF)),        // a lone low surrogate
       std::wstring{wchar_t(0xDC00), wchar_t(0xD800)}  // the pair the wrong way round
   };
   for (const std::wstring& name : names) EXPECT_EQ(to_wide(to_utf8(name)), name);
@@ -30,11 +30,13 @@ TEST(WideText, InvalidUtf8BecomesReplacementCharacters) {
     std::string bytes;
     std::wstring wide;
   } cases[] = {
-      {"a\xFF" "b", L"a\uFFFDb"},
-      {"\xC3", L"\uFFFD"},                // cut short
-      {"\xC0\xAF", L"\uFFFD\uFFFD"},      // overlong
-      {"\xE0\x80\xAF", L"\uFFFD"},        // overlong, three bytes
-      {"\xF4\x90\x80\x80", L"\uFFFD"},    // beyond U+10FFFF
+      {"a\xFF"
+       "b",
+       L"a\uFFFDb"},
+      {"\xC3", L"\uFFFD"},              // cut short
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},    // overlong
+      {"\xE0\x80\xAF", L"\uFFFD"},      // overlong, three bytes
+      {"\xF4\x90\x80\x80", L"\uFFFD"},  // beyond U+10FFFF
       {"\xE2\x82\xAC", L"\u20AC"},
   };
   for (const auto& c : cases) EXPECT_EQ(to_wide(c.bytes), c.wide) << c.bytes;

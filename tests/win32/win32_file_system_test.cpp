@@ -8,8 +8,8 @@
 #include <cerrno>
 
 #include "messages.hpp"
-#include "win32_temp_folder.hpp"
 #include "wide_text.hpp"
+#include "win32_temp_folder.hpp"
 
 namespace rekuper {
 namespace {
@@ -40,7 +40,7 @@ TEST(Win32FileSystem, ListsEveryChkEntryInAnyCaseSortedByName) {
   ::SetFileAttributesW(folder.at(L"hidden.CHK").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 
   win32_file_system files;
-  const std::vector<std::string> expected = {"FILE0001.CHK", "Grüße.CHK", "Mixed.Chk",       "file0000.chk",
+  const std::vector<std::string> expected = {"FILE0001.CHK", "Grüße.CHK", "Mixed.Chk",           "file0000.chk",
                                              "hidden.CHK",   "sub.CHK",   "\xF0\x9F\x98\x80.CHK"};
   EXPECT_EQ(files.list_chk_entries(folder.utf8()), expected);
   // A trailing separator in the folder text changes nothing.

@@ -6,8 +6,8 @@
 #include "quote.hpp"
 #include "recording_view.hpp"
 #include "recovery.hpp"
-#include "win32_temp_folder.hpp"
 #include "win32_file_system.hpp"
+#include "win32_temp_folder.hpp"
 
 namespace rekuper {
 namespace {

@@ -23,10 +23,8 @@ inline void remove_tree(const std::wstring& path) {
       if (name == L"." || name == L"..") continue;
       const std::wstring child = path + L"\\" + name;
       ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        remove_tree(child);
-      else
-        ::DeleteFileW(child.c_str());
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_tree(child);
+      else ::DeleteFileW(child.c_str());
     } while (::FindNextFileW(search, &entry));
     ::FindClose(search);
   }
@@ -56,8 +54,8 @@ class win32_temp_folder {
   void make_folder(std::wstring_view name) const { ::CreateDirectoryW(at(name).c_str(), nullptr); }
 
   void write(std::wstring_view name, std::string_view bytes) const {
-    HANDLE file = ::CreateFileW(at(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE file =
+        ::CreateFileW(at(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     ::CloseHandle(file);

@@ -4,9 +4,8 @@
 #include <windows.h>
 // after windows.h
 #include <commctrl.h>
-#include <ole2.h>
-
 #include <gtest/gtest.h>
+#include <ole2.h>
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
