@@ -5,6 +5,7 @@
 #include "arguments.hpp"
 #include "messages.hpp"
 #include "recovery.hpp"
+#include "version.hpp"
 
 namespace rekuper::cli {
 
@@ -35,7 +36,7 @@ int cli_main(std::span<const std::string_view> args, file_system& files, console
       print(stdout, help_text());
       return std::ferror(stdout) ? exit_failures : exit_clean;
     case action::version:
-      print(stdout, "rekuper-cli " REKUPER_VERSION "\n");
+      print(stdout, std::string("rekuper-cli ") + version_text + "\n");
       return std::ferror(stdout) ? exit_failures : exit_clean;
     case action::usage_error:
       print(stderr, "rekuper-cli: " + parsed.problem + "\n");

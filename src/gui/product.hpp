@@ -3,9 +3,11 @@
 
 #include <QString>
 
+#include "version.hpp"
+
 namespace rekuper {
 
-inline const QString product_version = QStringLiteral("0.9.1");
+inline const QString product_version = QString::fromLatin1(version_text);
 inline const QString product_name = QStringLiteral("Rekuper - Wiederherstellen von CHK-Dateien");
 inline const QString copyright_notice = QStringLiteral("© 2026 die Rekuper-Entwickler");
 

@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "version.hpp"
+
 namespace rekuper::win32 {
 
-inline const std::wstring product_version = L"0.9.1";
+inline const std::wstring product_version(std::begin(version_text), std::end(version_text) - 1);
 inline const std::wstring copyright_notice = L"\u00A9 2026 die Rekuper-Entwickler";
 inline const std::wstring mail_address = L"kontakt@rekuper.example";
 inline const std::wstring homepage = L"http://www.rekuper.example/";

@@ -5,6 +5,7 @@
 set -euo pipefail
 build=$1
 with_cli=$2
+version=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
@@ -36,6 +37,6 @@ file "$prefix/share/icons/hicolor/32x32/apps/$id.png" | grep -q "PNG image data,
 meta="$prefix/share/metainfo/$id.metainfo.xml"
 grep -q "<name>Rekuper - Wiederherstellen von CHK-Dateien</name>" "$meta"
 grep -q "<summary>Ich hoffe, das Tool kann dir helfen :)</summary>" "$meta"
-grep -q '<release version="0.9.1"' "$meta"
+grep -q "<release version=\"$version\"" "$meta"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta"
 echo "install ok"

@@ -149,7 +149,7 @@ class info_window_test : public QObject {
 
   void version_and_copyright() {
     TfrmInfo window;
-    QCOMPARE(window.Label2->text(), QStringLiteral("Version 0.9.1"));
+    QCOMPARE(window.Label2->text(), QStringLiteral("Version " REKUPER_VERSION));
     QCOMPARE(window.Label2->y(), 52);
     // ends where the product name above it ends
     QCOMPARE(window.Label2->geometry().right(), window.Label1->geometry().right());

@@ -128,7 +128,7 @@ class main_window_test : public QObject {
     QVERIFY(fixture.ready());
     TfrmMain& w = *fixture.window;
 
-    QVERIFY(w.windowTitle().startsWith(QStringLiteral("Rekuper Version 0.9.1 - ")));
+    QVERIFY(w.windowTitle().startsWith(QStringLiteral("Rekuper Version " REKUPER_VERSION " - ")));
     QVERIFY(w.windowTitle().size() > 24);
     QCOMPARE(w.font().pixelSize(), 11);
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))

@@ -55,7 +55,7 @@ TEST(InfoWindow, TextsAndPlaces) {
     EXPECT_EQ(place_of(l.label).y, l.y) << l.text;
   }
   // "Version 0.9.1" ends where the product name ends.
-  EXPECT_EQ(text_of(info.Label2), "Version 0.9.1");
+  EXPECT_EQ(text_of(info.Label2), "Version " REKUPER_VERSION);
   EXPECT_EQ(place_of(info.Label2).y, 52);
   EXPECT_EQ(place_of(info.Label2).x + place_of(info.Label2).width,
             place_of(info.Label1).x + place_of(info.Label1).width);

@@ -46,7 +46,7 @@ TEST_F(MainWindow, ControlsStandWhereTheWindowWasDesigned) {
   ::GetClientRect(window.hwnd(), &client);
   EXPECT_EQ(client.right, 474);
   EXPECT_EQ(client.bottom, 405);
-  EXPECT_EQ(testing::text_of(window.hwnd()), "Rekuper Version 0.9.1 - \xC2\xA9 2026 die Rekuper-Entwickler");
+  EXPECT_EQ(testing::text_of(window.hwnd()), "Rekuper Version " REKUPER_VERSION " - \xC2\xA9 2026 die Rekuper-Entwickler");
 
   struct expected {
     const char* name;

@@ -40,7 +40,7 @@ TEST(ProgramStart, ShowsTheMainWindowKeepsInfoHiddenAndEndsOnClose) {
   }
   ASSERT_NE(found.main, nullptr);
   EXPECT_TRUE(::IsWindowVisible(found.main));
-  EXPECT_EQ(testing::text_of(found.main), "Rekuper Version 0.9.1 - \xC2\xA9 2026 die Rekuper-Entwickler");
+  EXPECT_EQ(testing::text_of(found.main), "Rekuper Version " REKUPER_VERSION " - \xC2\xA9 2026 die Rekuper-Entwickler");
   ASSERT_NE(found.info, nullptr);
   EXPECT_FALSE(::IsWindowVisible(found.info));
 

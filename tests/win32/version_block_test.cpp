@@ -21,10 +21,12 @@ TEST(VersionBlock, FixedPartStringsAndTranslation) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00000009u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0x0001005Du);  // 1.93
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00000009u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0x0001005Du);
+  constexpr DWORD version_ms = (REKUPER_VERSION_MAJOR << 16) | REKUPER_VERSION_MINOR;
+  constexpr DWORD version_ls = (REKUPER_VERSION_PATCH << 16) | REKUPER_VERSION_TWEAK;
+  EXPECT_EQ(fixed->dwFileVersionMS, version_ms);
+  EXPECT_EQ(fixed->dwFileVersionLS, version_ls);
+  EXPECT_EQ(fixed->dwProductVersionMS, version_ms);
+  EXPECT_EQ(fixed->dwProductVersionLS, version_ls);
   EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
   EXPECT_EQ(fixed->dwFileFlags, 0u);
   EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
@@ -43,8 +45,8 @@ TEST(VersionBlock, FixedPartStringsAndTranslation) {
     const wchar_t* field;
     const wchar_t* value;
   } strings[] = {
-      {L"FileVersion", L"0.9.1.93"},
-      {L"ProductVersion", L"0.9.1"},
+      {L"FileVersion", L"" REKUPER_FULL_VERSION},
+      {L"ProductVersion", L"" REKUPER_VERSION},
       {L"ProductName", L"Rekuper - Wiederherstellen von CHK-Dateien"},
       {L"FileDescription", L"rekuper.exe"},
       {L"InternalName", L"rekuper"},
