@@ -56,7 +56,7 @@ class quiet_view : public run_view {
  public:
   std::string input_folder() override { return {}; }
   std::string output_folder() override { return {}; }
-  int transfer_choice() override { return 0; }
+  transfer transfer_choice() override { return transfer::copy; }
   void clear_log() override {}
   void append_log(std::string_view) override {}
   progress_bar& run_bar() override { return bar_; }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "deep_scan.hpp"
-#include "posix_file_system.hpp"
+#include "linux_file_system.hpp"
 #include "recording_view.hpp"
 #include "signatures.hpp"
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no check named %.*s\n", static_cast<int>(wanted.size()), wanted.data());
     return 2;
   }
-  rekuper::posix_file_system files;
+  rekuper::linux_file_system files;
   const rekuper::open_outcome opened = files.open_for_reading(argv[1]);
   if (!opened.file) {
     std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(opened.error));

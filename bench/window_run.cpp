@@ -13,7 +13,7 @@
 
 #include "edit_with_button.hpp"
 #include "main_window.hpp"
-#include "posix_file_system.hpp"
+#include "linux_file_system.hpp"
 #include "start_up.hpp"
 
 int main(int argc, char* argv[]) {
@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   rekuper::prepare_application(application);
-  rekuper::posix_file_system files;
+  rekuper::linux_file_system files;
   TfrmMain frmMain(files);
   frmMain.edtInputVZ->setText(QString::fromLocal8Bit(argv[1]));
   frmMain.edtOutputVZ->setText(QString::fromLocal8Bit(argv[2]));

@@ -47,15 +47,15 @@ int cli_main(std::span<const std::string_view> args, file_system& files, console
       break;
   }
 
-  console_view view(parsed.input, parsed.output, parsed.move ? 1 : 0, where);
+  console_view view(parsed.input, parsed.output, parsed.move ? transfer::move : transfer::copy, where);
   recovery run(view, files);
-  run.Button2Click();
+  run.run();
   view.finish();
 
   if (blank(parsed.input) || blank(parsed.output)) return exit_usage;
   if (view.log_error() != 0) {
     print(stderr,
-          "rekuper-cli: Das Protokoll konnte nicht geschrieben werden: " + german_reason(view.log_error()) + "\n");
+          "rekuper-cli: Das Protokoll konnte nicht geschrieben werden: " + german_reason(view.log_error(), files) + "\n");
     return exit_failures;
   }
   return run.totals().failures() ? exit_failures : exit_clean;

@@ -24,7 +24,7 @@ std::string fit(std::string text, int columns) {
 
 }  // namespace
 
-console_view::console_view(std::string input, std::string output, int choice, streams where)
+console_view::console_view(std::string input, std::string output, transfer choice, streams where)
     : input_(std::move(input)), output_(std::move(output)), choice_(choice), where_(where) {}
 
 console_view::~console_view() { finish(); }

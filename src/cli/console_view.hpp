@@ -24,7 +24,7 @@ class console_view : public run_view {
     int columns = 80;
   };
 
-  console_view(std::string input, std::string output, int choice, streams where);
+  console_view(std::string input, std::string output, transfer choice, streams where);
   ~console_view() override;
   console_view(const console_view&) = delete;
   console_view& operator=(const console_view&) = delete;
@@ -34,7 +34,7 @@ class console_view : public run_view {
 
   std::string input_folder() override { return input_; }
   std::string output_folder() override { return output_; }
-  int transfer_choice() override { return choice_; }
+  transfer transfer_choice() override { return choice_; }
   void clear_log() override {}
   void append_log(std::string_view line) override;
   progress_bar& run_bar() override { return run_; }
@@ -87,7 +87,7 @@ class console_view : public run_view {
 
   std::string input_;
   std::string output_;
-  int choice_;
+  transfer choice_;
   streams where_;
   bar run_{*this};
   bar scan_{*this};

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "cli_main.hpp"
-#include "posix_file_system.hpp"
+#include "linux_file_system.hpp"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  rekuper::posix_file_system files;
+  rekuper::linux_file_system files;
   return rekuper::cli::cli_main(args, files, rekuper::cli::console_view::standard_streams());
 }

@@ -112,7 +112,7 @@ std::size_t longest_pattern(pattern_list list) {
   return longest;
 }
 
-scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, pattern_list list, std::size_t chunk_size) {
+scan_result ScanFileForPatterns(open_file& file, run_view& view, pattern_list list, std::size_t chunk_size) {
   const std::size_t longest = longest_pattern(list);
   if (longest >= block_size - 1) throw std::invalid_argument("ScanFileForPatterns: pattern too long");
   if (chunk_size == 0) throw std::invalid_argument("ScanFileForPatterns: empty chunk");
@@ -135,14 +135,14 @@ scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, patte
   std::vector<std::optional<std::size_t>> found(variants.size());
 
   progress_bar& bar = view.scan_bar();
-  const io_result size = CurrentChkFile.size();
+  const io_result size = file.size();
   bar.set_min(0);
   bar.set_max(size.ok() ? size.value : 0);
   bar.set_position(0);
   bar.set_visible(true);
   const bar_shown hide_on_return(bar);
 
-  if (const io_result rewound = CurrentChkFile.seek(0); !rewound.ok()) return {-1, rewound.error};
+  if (const io_result rewound = file.seek(0); !rewound.ok()) return {-1, rewound.error};
 
   // A file smaller than a chunk needs no more room than itself.
   if (size.ok() && size.value >= 0 && static_cast<std::uint64_t>(size.value) < chunk_size)
@@ -156,8 +156,8 @@ scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, patte
 
   for (;;) {
     const std::int64_t chunk_start = region_start + static_cast<std::int64_t>(kept);
-    const io_result got = CurrentChkFile.read(std::span(chunk, chunk_size));
-    if (!got.ok()) return walk_on_after_failed_read(CurrentChkFile, view, list, step, chunk_start, best, best_block);
+    const io_result got = file.read(std::span(chunk, chunk_size));
+    if (!got.ok()) return walk_on_after_failed_read(file, view, list, step, chunk_start, best, best_block);
     const std::size_t filled = kept + static_cast<std::size_t>(got.value);
     const std::span<const std::uint8_t> region(chunk - kept, filled);
 

@@ -28,11 +28,11 @@ struct scan_result {
   int error = 0;   // set when the file could not be read to the deciding point
 };
 
-// Scans CurrentChkFile from its start. Shows view.scan_bar() (range: the file
+// Scans file from its start. Shows view.scan_bar() (range: the file
 // size) while it runs, moves it as the scan advances, lets the window process
 // messages between chunks and hides the bar on every return. Every pattern
 // must be shorter than 255 digits.
-scan_result ScanFileForPatterns(open_file& CurrentChkFile, run_view& view, pattern_list list,
+scan_result ScanFileForPatterns(open_file& file, run_view& view, pattern_list list,
                                 std::size_t chunk_size = default_chunk_size);
 
 // Length in digits of the longest pattern (0 for an empty list).

@@ -1,11 +1,18 @@
 #include "file_system.hpp"
 
+#include <cstring>
+
 namespace rekuper {
 
 int file_system::copy_examined(std::unique_ptr<open_file> examined, const std::string& source,
                                const std::string& target) {
   examined.reset();
   return copy_file(source, target);
+}
+
+std::string file_system::error_text(int error) const {
+  const char* text = std::strerror(error);
+  return text != nullptr ? std::string(text) : "Fehler " + std::to_string(error);
 }
 
 std::string join_path(std::string_view folder, std::string_view name) {

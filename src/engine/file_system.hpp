@@ -1,6 +1,6 @@
 #pragma once
-// What a run needs of the disk. The POSIX implementation is in
-// posix_file_system; tests hand in fakes for faults and huge files.
+// What a run needs of the disk. The Linux implementation is in src/linux_fs,
+// the Windows one in src/win32; tests hand in fakes for faults and huge files.
 
 #include <cstdint>
 #include <memory>
@@ -63,6 +63,10 @@ class file_system {
   // Moves source to target, never replacing an existing target; on failure
   // the source stays and no partial target is left. Returns 0 or an error code.
   virtual int move_file(const std::string& source, const std::string& target) = 0;
+
+  // The system's own text for an error code that has no short German reason
+  // (german_reason); by default the C library's.
+  virtual std::string error_text(int error) const;
 };
 
 // The native separator of folder and name: '\\' on Windows, else '/'.

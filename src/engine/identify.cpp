@@ -1,15 +1,11 @@
 #include "identify.hpp"
 
-#include "head_matcher.hpp"
-
 namespace rekuper {
 
-const head_rule* first_matching_rule(std::string_view head) { return first_rule_in(head); }
-
-identification run_container_check(const container_check& check, open_file& CurrentChkFile, run_view& view,
+identification run_container_check(const container_check& check, open_file& file, run_view& view,
                                    std::size_t chunk_size) {
   view.set_status_text(check.status_text);
-  const scan_result found = ScanFileForPatterns(CurrentChkFile, view, check.patterns, chunk_size);
+  const scan_result found = ScanFileForPatterns(file, view, check.patterns, chunk_size);
   identification result;
   result.read_error = found.error;
   if (found.index >= 0 && static_cast<std::size_t>(found.index) < check.extensions.size())
@@ -17,11 +13,11 @@ identification run_container_check(const container_check& check, open_file& Curr
   return result;
 }
 
-identification IdentifyExtension(std::string_view head, open_file& CurrentChkFile, run_view& view,
+identification IdentifyExtension(std::string_view head, open_file& file, run_view& view,
                                  std::size_t chunk_size) {
-  const head_rule* rule = first_matching_rule(head);
+  const head_rule* rule = first_rule_in(head);
   if (rule == nullptr) return {};
-  if (rule->check != nullptr) return run_container_check(*rule->check, CurrentChkFile, view, chunk_size);
+  if (rule->check != nullptr) return run_container_check(*rule->check, file, view, chunk_size);
   return {std::string(rule->extension), 0};
 }
 

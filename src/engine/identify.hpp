@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "deep_scan.hpp"
+#include "head_matcher.hpp"
 #include "file_system.hpp"
 #include "run_view.hpp"
 #include "signatures.hpp"
@@ -17,17 +18,14 @@ struct identification {
   int read_error = 0;     // a container scan could not read the file
 };
 
-// The first head rule one of whose patterns occurs in head, or null.
-const head_rule* first_matching_rule(std::string_view head);
-
 // Runs one container check over the open file: sets the status text, scans,
 // maps the index found to its extension.
-identification run_container_check(const container_check& check, open_file& CurrentChkFile, run_view& view,
+identification run_container_check(const container_check& check, open_file& file, run_view& view,
                                    std::size_t chunk_size = default_chunk_size);
 
-// The extension of the file whose head text is given; CurrentChkFile is the
-// open file, read only by container checks.
-identification IdentifyExtension(std::string_view head, open_file& CurrentChkFile, run_view& view,
+// The extension of the file whose head text is given; file is the file
+// being examined, read only by container checks.
+identification IdentifyExtension(std::string_view head, open_file& file, run_view& view,
                                  std::size_t chunk_size = default_chunk_size);
 
 }  // namespace rekuper

@@ -3,11 +3,12 @@
 #include <cerrno>
 
 #include "file_system.hpp"
-#include "system_error_text.hpp"
 
 namespace rekuper {
 
-std::string german_reason(int error) {
+namespace {
+
+const char* short_reason(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
@@ -45,9 +46,29 @@ std::string german_reason(int error) {
     case EIO:
       return "Lesefehler";
     default:
-      break;
+      return nullptr;
   }
-  return system_error_text(error);
+}
+
+// The engine's own file system texts for german_reason(int).
+class c_library_texts final : public file_system {
+ public:
+  std::vector<std::string> list_chk_entries(const std::string&) override { return {}; }
+  open_outcome open_for_reading(const std::string&) override { return {nullptr, ENOENT}; }
+  int copy_file(const std::string&, const std::string&) override { return ENOSYS; }
+  int move_file(const std::string&, const std::string&) override { return ENOSYS; }
+};
+
+}  // namespace
+
+std::string german_reason(int error, const file_system& files) {
+  if (const char* reason = short_reason(error)) return reason;
+  return files.error_text(error);
+}
+
+std::string german_reason(int error) {
+  static const c_library_texts texts;
+  return german_reason(error, texts);
 }
 
 namespace {

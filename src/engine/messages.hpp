@@ -7,7 +7,11 @@
 
 namespace rekuper {
 
-// A short German reason for an error code of file_system.
+class file_system;
+
+// A short German reason for an error code of file_system; where there is
+// none, the text that files gives for it (by default the C library's).
+std::string german_reason(int error, const file_system& files);
 std::string german_reason(int error);
 
 // Bytes of a name as valid UTF-8 on one line: invalid sequences, control

@@ -34,9 +34,10 @@ class running_flag {
 
 }  // namespace
 
-void recovery::Button2Click() {
+void recovery::run() {
   if (running_) return;
   const running_flag in_progress(running_);
+  options_ = view_.options();
 
   progress_bar& bar = view_.run_bar();
   bar.set_min(0);
@@ -87,7 +88,7 @@ void recovery::Button2Click() {
 
 void recovery::report_unreadable(const std::string& name, int error) {
   ++totals_.unreadable;
-  view_.append_log(" !!! " + display_name(name) + " konnte nicht gelesen werden: " + german_reason(error));
+  view_.append_log(" !!! " + display_name(name) + " konnte nicht gelesen werden: " + german_reason(error, files_));
 }
 
 int recovery::ProcessChkFile(const std::string& name) {
@@ -120,17 +121,17 @@ int recovery::ProcessChkFile(const std::string& name) {
 
   // A copy is made of the file just examined, from its open handle where the
   // file system can; a move renames the entry and needs the file closed.
-  const int choice = view_.transfer_choice();
-  if (choice != 0) CurrentChkFile.reset();
-  if (choice != 0 && choice != 1) return 1;
+  const transfer choice = view_.transfer_choice();
+  if (choice != transfer::copy) CurrentChkFile.reset();
+  if (choice == transfer::none) return 1;
   const std::string from = join_path(view_.input_folder(), name);
   const std::string to = join_path(view_.output_folder(), name + found.extension);
   const int error =
-      choice == 0 ? files_.copy_examined(std::move(CurrentChkFile), from, to) : files_.move_file(from, to);
+      choice == transfer::copy ? files_.copy_examined(std::move(CurrentChkFile), from, to) : files_.move_file(from, to);
   if (error != 0) {
     ++totals_.not_moved;
-    view_.append_log(std::string(choice == 0 ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +
-                     german_reason(error));
+    view_.append_log(std::string(choice == transfer::copy ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +
+                     german_reason(error, files_));
   }
   return 1;
 }

@@ -28,12 +28,14 @@ class recovery {
 
   // One whole run. A call made while a run is in progress (through the
   // message processing of that run) is ignored.
-  void Button2Click();
+  void run();
 
   // One entry of the processing pass: 1 when identified, else 0.
   int ProcessChkFile(const std::string& name);
 
   bool running() const { return running_; }
+  // The options of the run in progress or of the last one.
+  const run_options& options() const { return options_; }
   const run_totals& totals() const { return totals_; }
 
   // For tests: the chunk size of the deep scan.
@@ -46,6 +48,7 @@ class recovery {
   file_system& files_;
   std::unique_ptr<open_file> CurrentChkFile;
   run_totals totals_;
+  run_options options_;
   bool running_ = false;
   std::size_t chunk_size_ = default_chunk_size;
 };

@@ -6,7 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "run_options.hpp"
+
 namespace rekuper {
+
+// What becomes of an identified file.
+enum class transfer { copy, move, none };
+
+// RadioGroup1's item index as a transfer: 0 copy, 1 move, any other neither.
+constexpr transfer transfer_from_index(int index) {
+  return index == 0 ? transfer::copy : index == 1 ? transfer::move : transfer::none;
+}
 
 // A progress bar with a 64-bit range. Implementations hold a position set
 // outside [min, max] at the nearer bound; position() reads it back as held.
@@ -28,8 +38,12 @@ class run_view {
   virtual std::string input_folder() = 0;
   virtual std::string output_folder() = 0;
 
-  // RadioGroup1: 0 copy, 1 move, anything else neither.
-  virtual int transfer_choice() = 0;
+  // RadioGroup1, read once per identified file.
+  virtual transfer transfer_choice() = 0;
+
+  // The options of the menu Optionen (the command line's flags), read once
+  // when a run starts; none by default.
+  virtual run_options options() { return {}; }
 
   // Memo1.
   virtual void clear_log() = 0;

@@ -232,7 +232,7 @@ std::string TfrmMain::input_folder() { return folder_bytes(edtInputVZ->text()); 
 
 std::string TfrmMain::output_folder() { return folder_bytes(edtOutputVZ->text()); }
 
-int TfrmMain::transfer_choice() { return RadioGroup1Items->checkedId(); }
+rekuper::transfer TfrmMain::transfer_choice() { return rekuper::transfer_from_index(RadioGroup1Items->checkedId()); }
 
 // During a run, the caption, the status text and the showing of the scan
 // bar are gathered and shown each time the window gets to handle its
@@ -326,7 +326,7 @@ void TfrmMain::Button2Click() {
   if (engine_.running()) return;
   {
     const disabled_while busy(Button2);
-    engine_.Button2Click();
+    engine_.run();
   }
   show_pending();
   if (close_pending_) {

@@ -55,7 +55,7 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   // rekuper::run_view
   std::string input_folder() override;
   std::string output_folder() override;
-  int transfer_choice() override;
+  rekuper::transfer transfer_choice() override;
   void clear_log() override;
   void append_log(std::string_view line) override;
   rekuper::progress_bar& run_bar() override;

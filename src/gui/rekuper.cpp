@@ -5,14 +5,14 @@
 
 #include "info.hpp"
 #include "main_window.hpp"
-#include "posix_file_system.hpp"
+#include "linux_file_system.hpp"
 #include "start_up.hpp"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   rekuper::prepare_application(application);
 
-  rekuper::posix_file_system files;
+  rekuper::linux_file_system files;
   TfrmMain frmMain(files);
   TfrmInfo frmInfo(&frmMain);
   frmMain.set_info_window(&frmInfo);

@@ -182,10 +182,10 @@ void TfrmMain::arrange() {
 std::string TfrmMain::input_folder() { return to_utf8(edtInputVZ->text()); }
 std::string TfrmMain::output_folder() { return to_utf8(edtOutputVZ->text()); }
 
-int TfrmMain::transfer_choice() {
-  if (::SendMessageW(RadioGroup1Items[0], BM_GETCHECK, 0, 0) == BST_CHECKED) return 0;
-  if (::SendMessageW(RadioGroup1Items[1], BM_GETCHECK, 0, 0) == BST_CHECKED) return 1;
-  return -1;
+rekuper::transfer TfrmMain::transfer_choice() {
+  if (::SendMessageW(RadioGroup1Items[0], BM_GETCHECK, 0, 0) == BST_CHECKED) return rekuper::transfer::copy;
+  if (::SendMessageW(RadioGroup1Items[1], BM_GETCHECK, 0, 0) == BST_CHECKED) return rekuper::transfer::move;
+  return rekuper::transfer::none;
 }
 
 void TfrmMain::clear_log() { ::SetWindowTextW(Memo1, L""); }
@@ -240,7 +240,7 @@ void TfrmMain::Button2Click() {
   if (engine_.running()) return;  // a click that the run's own message handling let through
   const bool had_focus = ::GetFocus() == Button2;
   ::EnableWindow(Button2, FALSE);
-  engine_.Button2Click();
+  engine_.run();
   ::EnableWindow(Button2, TRUE);
   if (close_pending_) {
     ::DestroyWindow(window_);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "system_error_text.hpp"
 #include "wide_text.hpp"
 
 namespace rekuper::win32 {
@@ -79,19 +78,15 @@ int last_error() {
   return code == ERROR_SUCCESS ? EIO : engine_error(code);
 }
 
-}  // namespace rekuper::win32
-
-namespace rekuper {
-
-std::string system_error_text(int error) {
-  if (error >= win32::windows_error_base) {
-    const auto code = static_cast<DWORD>(error - win32::windows_error_base);
-    for (const win32::german_text& known : win32::windows_reasons)
+std::string error_text(int error) {
+  if (error >= windows_error_base) {
+    const auto code = static_cast<DWORD>(error - windows_error_base);
+    for (const german_text& known : windows_reasons)
       if (known.code == code) return known.text;
-    return win32::format_message(code);
+    return format_message(code);
   }
   const char* text = std::strerror(error);
   return text != nullptr ? std::string(text) : "Fehler " + std::to_string(error);
 }
 
-}  // namespace rekuper
+}  // namespace rekuper::win32

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace rekuper::win32 {
 
 inline constexpr int windows_error_base = 0x20000000;
@@ -16,5 +18,9 @@ int engine_error(DWORD code);
 
 // engine_error(GetLastError()), and EIO when the call set no error.
 int last_error();
+
+// The text of an engine error code that has no short German reason: a
+// Windows error in German where known, else in the system's words.
+std::string error_text(int error);
 
 }  // namespace rekuper::win32

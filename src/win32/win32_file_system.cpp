@@ -138,6 +138,8 @@ int win32_file_system::copy_file(const std::string& source, const std::string& t
   return EEXIST;
 }
 
+std::string win32_file_system::error_text(int error) const { return win32::error_text(error); }
+
 int win32_file_system::move_file(const std::string& source, const std::string& target) {
   const std::wstring from = to_wide(source);
   const std::wstring to = to_wide(target);

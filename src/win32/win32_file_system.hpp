@@ -24,6 +24,9 @@ class win32_file_system : public file_system {
 
   // MoveFileW: never replaces an existing target, moves across volumes.
   int move_file(const std::string& source, const std::string& target) override;
+
+  // Windows errors in German where known, else in the system's words.
+  std::string error_text(int error) const override;
 };
 
 }  // namespace rekuper::win32

@@ -34,10 +34,10 @@ constexpr std::string_view erase = "\r\x1b[K";
 
 TEST(ConsoleView, LogLinesAreWrittenAndFlushedOneByOne) {
   captured_stream log;
-  console_view view("in", "out", 1, {log.file(), nullptr, false, 80});
+  console_view view("in", "out", transfer::move, {log.file(), nullptr, false, 80});
   EXPECT_EQ(view.input_folder(), "in");
   EXPECT_EQ(view.output_folder(), "out");
-  EXPECT_EQ(view.transfer_choice(), 1);
+  EXPECT_EQ(view.transfer_choice(), transfer::move);
   view.append_log("Geht los...");
   EXPECT_EQ(log.text(), "Geht los...\n");
   view.clear_log();  // a console keeps what it has printed
@@ -50,7 +50,7 @@ TEST(ConsoleView, LogLinesAreWrittenAndFlushedOneByOne) {
 
 TEST(ConsoleView, ProgressShowsCaptionAndRunningCheckAndIsErased) {
   captured_stream log, progress;
-  console_view view("in", "out", 0, {log.file(), progress.file(), false, 80});
+  console_view view("in", "out", transfer::copy, {log.file(), progress.file(), false, 80});
   view.process_messages();
   EXPECT_EQ(progress.text(), "");  // nothing to show yet
 
@@ -77,7 +77,7 @@ TEST(ConsoleView, ProgressShowsCaptionAndRunningCheckAndIsErased) {
 
 TEST(ConsoleView, LogOnTheSameTerminalClearsTheProgressLineFirst) {
   captured_stream both;
-  console_view view("in", "out", 0, {both.file(), both.file(), true, 80});
+  console_view view("in", "out", transfer::copy, {both.file(), both.file(), true, 80});
   view.set_caption("Bearbeite Datei 1 von 2");
   view.process_messages();
   view.append_log("Zeile");
@@ -88,7 +88,7 @@ TEST(ConsoleView, LogOnTheSameTerminalClearsTheProgressLineFirst) {
 
 TEST(ConsoleView, ProgressLineFitsTheTerminalWidthWithoutCuttingACharacter) {
   captured_stream progress;
-  console_view view("in", "out", 0, {nullptr, progress.file(), false, 12});
+  console_view view("in", "out", transfer::copy, {nullptr, progress.file(), false, 12});
   view.set_status_text("Prüfe auf HTML-Dokument...");
   view.scan_bar().set_visible(true);
   view.process_messages();

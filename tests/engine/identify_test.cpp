@@ -141,10 +141,10 @@ TEST(IdentifyExtension, EveryAlternativeIsFoundByItsOwnRuleAtEvenAndOddDigits) {
       for (std::size_t at : {std::size_t{16}, std::size_t{17}, 256 - pattern.size()}) {
         std::string head(256, '0');
         head.replace(at, pattern.size(), pattern);
-        EXPECT_EQ(first_matching_rule(head), &rule) << "rule " << rule.number << " pattern " << pattern << " at " << at;
+        EXPECT_EQ(first_rule_in(head), &rule) << "rule " << rule.number << " pattern " << pattern << " at " << at;
       }
     }
-  EXPECT_EQ(first_matching_rule(std::string(256, '0')), nullptr);
+  EXPECT_EQ(first_rule_in(std::string(256, '0')), nullptr);
 }
 
 TEST(IdentifyExtension, EachContainerCheckMapsEveryIndexToItsExtension) {

@@ -156,7 +156,7 @@ TEST(RecoveryFaults, EveryFailureIsLoggedAndNoByteIsLost) {
     view.choice = c.choice;
     recovery run(view, fs);
     run.set_scan_chunk_size(256);
-    run.Button2Click();  // in the C locale: a point before the decimals
+    run.run();  // in the C locale: a point before the decimals
 
     EXPECT_EQ(view.log, expected_log(c));
     EXPECT_EQ(run.totals().identified, c.identified);

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "main_window.hpp"
-#include "posix_file_system.hpp"
+#include "linux_file_system.hpp"
 #include "window_font.hpp"
 
 namespace rekuper::testing {
@@ -34,7 +34,7 @@ inline int exec_until_quit(const std::function<void()>& start, int give_up_ms = 
 
 template <typename Window = TfrmMain>
 struct shown_window {
-  posix_file_system files;
+  linux_file_system files;
   std::unique_ptr<Window> window;
 
   shown_window() {

@@ -150,9 +150,9 @@ class main_window_test : public QObject {
     // two columns side by side
     QCOMPARE(w.RadioGroup1Items->button(0)->y(), w.RadioGroup1Items->button(1)->y());
     QVERIFY(w.RadioGroup1Items->button(0)->geometry().right() < w.RadioGroup1Items->button(1)->x());
-    QCOMPARE(w.transfer_choice(), 0);
+    QCOMPARE(w.transfer_choice(), rekuper::transfer::copy);
     w.RadioGroup1Items->button(1)->click();
-    QCOMPARE(w.transfer_choice(), 1);
+    QCOMPARE(w.transfer_choice(), rekuper::transfer::move);
 
     QCOMPARE(w.Button2->text(), QStringLiteral("Los"));
     QVERIFY(!w.Button2->isDefault());

@@ -55,7 +55,8 @@ class recording_view : public run_view {
  public:
   std::string input;
   std::string output;
-  int choice = 0;
+  int choice = 0;  // RadioGroup1's item index
+  run_options chosen;  // what options() gives
   std::vector<std::string> log;
   std::string caption;
   std::string status_text;
@@ -67,7 +68,8 @@ class recording_view : public run_view {
 
   std::string input_folder() override { return input; }
   std::string output_folder() override { return output; }
-  int transfer_choice() override { return choice; }
+  transfer transfer_choice() override { return transfer_from_index(choice); }
+  run_options options() override { return chosen; }
   void clear_log() override { log.clear(); }
   void append_log(std::string_view line) override { log.emplace_back(line); }
   progress_bar& run_bar() override { return run; }

@@ -97,7 +97,7 @@ TEST_F(MainWindow, ControlsStandWhereTheWindowWasDesigned) {
   // The radio group: two items, "Kopieren" chosen.
   EXPECT_EQ(text_of(window.RadioGroup1Items[0]), "Kopieren");
   EXPECT_EQ(text_of(window.RadioGroup1Items[1]), "Verschieben");
-  EXPECT_EQ(window.transfer_choice(), 0);
+  EXPECT_EQ(window.transfer_choice(), transfer::copy);
   EXPECT_GT(place_of(window.RadioGroup1Items[1]).x, place_of(window.RadioGroup1Items[0]).x);  // two columns
   // The memo scrolls both ways and wraps; the status bar shows one text with a size grip.
   const LONG memo = ::GetWindowLongW(window.Memo1, GWL_STYLE);
@@ -281,7 +281,7 @@ TEST_F(MainWindow, LosRunsOverTheFolderAndLogsInTheMemo) {
 
   // "Verschieben" chosen by a click on it: the files move.
   ::SendMessageW(window.RadioGroup1Items[1], BM_CLICK, 0, 0);
-  EXPECT_EQ(window.transfer_choice(), 1);
+  EXPECT_EQ(window.transfer_choice(), transfer::move);
   for (const auto& name : out.names()) ::DeleteFileW(out.at(win32::to_wide(name)).c_str());
   ::SendMessageW(window.Button2, BM_CLICK, 0, 0);
   EXPECT_EQ(in.names(), std::vector<std::string>{"FILE0001.CHK"});

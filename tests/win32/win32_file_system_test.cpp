@@ -51,7 +51,7 @@ TEST(Win32FileSystem, ListsEveryChkEntryInAnyCaseSortedByName) {
   for (const std::string& name : expected) {
     if (name == "sub.CHK") continue;
     const open_outcome opened = files.open_for_reading(join_path(folder.utf8(), name));
-    ASSERT_TRUE(opened.file) << name << ": " << german_reason(opened.error);
+    ASSERT_TRUE(opened.file) << name << ": " << german_reason(opened.error, files);
   }
 }
 
@@ -87,7 +87,7 @@ TEST(Win32FileSystem, OpenReportsFoldersMissingFilesAndFilesHeldOpenElsewhere) {
   EXPECT_EQ(files.open_for_reading(folder.utf8_at(L"sub.CHK")).error, EISDIR);
   const open_outcome missing = files.open_for_reading(folder.utf8_at(L"gone.CHK"));
   EXPECT_FALSE(missing.file);
-  EXPECT_EQ(german_reason(missing.error), "Datei nicht gefunden");
+  EXPECT_EQ(german_reason(missing.error, files), "Datei nicht gefunden");
 
   {
     // Another program holds the file open; even sharing everything it keeps
@@ -99,7 +99,7 @@ TEST(Win32FileSystem, OpenReportsFoldersMissingFilesAndFilesHeldOpenElsewhere) {
     const open_outcome busy = files.open_for_reading(folder.utf8_at(L"busy.CHK"));
     ::CloseHandle(other);
     EXPECT_FALSE(busy.file);
-    EXPECT_EQ(german_reason(busy.error), "Datei wird von einem anderen Programm verwendet");
+    EXPECT_EQ(german_reason(busy.error, files), "Datei wird von einem anderen Programm verwendet");
   }
   EXPECT_TRUE(files.open_for_reading(folder.utf8_at(L"busy.CHK")).file);
 
@@ -125,7 +125,7 @@ TEST(Win32FileSystem, CopyReplacesAnExistingTargetAndLeavesNoTemporaryFile) {
 
   // Into a folder that does not exist: reported, nothing written anywhere.
   const int error = files.copy_file(in.utf8_at(L"FILE0000.CHK"), out.utf8_at(L"missing\\FILE0000.CHK.jpg"));
-  EXPECT_EQ(german_reason(error), "Datei nicht gefunden");
+  EXPECT_EQ(german_reason(error, files), "Datei nicht gefunden");
   EXPECT_EQ(out.names(), std::vector<std::string>{"FILE0000.CHK.jpg"});
 
   // A source that is gone: the target stays as it was.
@@ -141,7 +141,7 @@ TEST(Win32FileSystem, MoveNeverReplacesAndMovesToAnotherFolder) {
   win32_file_system files;
 
   const int refused = files.move_file(in.utf8_at(L"FILE0001.CHK"), out.utf8_at(L"FILE0001.CHK.pdf"));
-  EXPECT_EQ(german_reason(refused), "Zieldatei existiert bereits");
+  EXPECT_EQ(german_reason(refused, files), "Zieldatei existiert bereits");
   EXPECT_EQ(in.read(L"FILE0001.CHK"), "pdf bytes");
   EXPECT_EQ(out.read(L"FILE0001.CHK.pdf"), "already there");
 

@@ -34,7 +34,7 @@ TEST(Win32Run, CopiesAndMovesWithBackslashPathsAndReportsWhatFails) {
   view.output = out.utf8();
   view.choice = 1;  // move: onto the existing PDF it is refused
   recovery run(view, files);
-  run.Button2Click();
+  run.run();
   ::CloseHandle(other);
 
   const std::string separator(26, '-');
@@ -65,7 +65,7 @@ TEST(Win32Run, CopiesAndMovesWithBackslashPathsAndReportsWhatFails) {
 
   // Copying: the existing target is replaced, the sources stay.
   view.choice = 0;
-  run.Button2Click();
+  run.run();
   EXPECT_EQ(run.totals().identified, 2);
   EXPECT_EQ(run.totals().not_moved, 0);
   EXPECT_EQ(out.read(L"file0002.chk.pdf"), "%PDF-1.4");

@@ -30,9 +30,9 @@
 
 namespace rekuper {
 
-class posix_file_system : public file_system {
+class linux_file_system : public file_system {
  public:
-  explicit posix_file_system(os_calls& calls = system_calls()) : calls_(calls) {}
+  explicit linux_file_system(os_calls& calls = system_calls()) : calls_(calls) {}
 
   std::vector<std::string> list_chk_entries(const std::string& folder) override;
   open_outcome open_for_reading(const std::string& path) override;

@@ -21,7 +21,7 @@
 #include <set>
 
 #include "messages.hpp"
-#include "posix_file_system.hpp"
+#include "linux_file_system.hpp"
 #include "recording_view.hpp"
 #include "recovery.hpp"
 #include "run_log.hpp"
@@ -165,7 +165,7 @@ run_outcome run_once(const walk_config& config, std::optional<planned_fault> fau
   calls.standing = standing_rules(config, outcome.input);
   calls.transfer_limit = config.transfer_limit;
   calls.fault = fault;
-  posix_file_system files(calls);
+  linux_file_system files(calls);
   if (config.all_copies_big) files.set_small_copy_limit(0);
   recording_view view;
   view.input = outcome.input;
@@ -173,7 +173,7 @@ run_outcome run_once(const walk_config& config, std::optional<planned_fault> fau
   view.choice = config.choice;
   recovery run(view, files);
   run.set_scan_chunk_size(2048);
-  run.Button2Click();
+  run.run();
 
   outcome.log = view.log;
   outcome.totals = run.totals();
@@ -382,7 +382,7 @@ void walk(const walk_config& config, walk_figures& figures) {
       std::string second_name;
       if (call.kind == "unlink" && index > 0 && clean.calls[index - 1].kind == "link" &&
           clean.calls[index - 1].path == call.path && clean.calls[index - 1].result == 0 &&
-          call.path.find(std::string("/") + std::string(posix_file_system::temporary_prefix)) != std::string::npos)
+          call.path.find(std::string("/") + std::string(linux_file_system::temporary_prefix)) != std::string::npos)
         second_name = call.path.substr(call.path.rfind('/') + 1);
       const parsed_log log = check_run(config, run, second_name);
       const call_owner& owner = owners[index];

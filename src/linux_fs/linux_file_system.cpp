@@ -1,4 +1,4 @@
-#include "posix_file_system.hpp"
+#include "linux_file_system.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -154,7 +154,7 @@ bool names_folder(os_calls& calls, const std::string& path) {
 // The copy being made in the output folder: a file without a name (O_TMPFILE)
 // or one under a hidden temporary name. A temporary name is removed again
 // unless the file was published under the target name.
-class posix_file_system::temporary_file {
+class linux_file_system::temporary_file {
  public:
   temporary_file(os_calls& calls, std::string path, int fd) : calls_(calls), path_(std::move(path)), fd_(calls, fd) {}
   temporary_file(const temporary_file&) = delete;
@@ -184,7 +184,7 @@ bool has_chk_suffix(std::string_view name) {
   return tail[0] == '.' && lower(tail[1]) == 'c' && lower(tail[2]) == 'h' && lower(tail[3]) == 'k';
 }
 
-std::vector<std::string> posix_file_system::list_chk_entries(const std::string& folder) {
+std::vector<std::string> linux_file_system::list_chk_entries(const std::string& folder) {
   std::vector<std::string> names;
   os_result opened;
   do opened = calls_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
@@ -215,7 +215,7 @@ std::vector<std::string> posix_file_system::list_chk_entries(const std::string& 
   return names;
 }
 
-open_outcome posix_file_system::open_for_reading(const std::string& path) {
+open_outcome linux_file_system::open_for_reading(const std::string& path) {
   opened_regular opened = open_regular(calls_, path);
   // A folder that may not be read is a folder all the same.
   if ((opened.error == EACCES || opened.error == EPERM) && names_folder(calls_, path)) return {nullptr, EISDIR};
@@ -225,7 +225,7 @@ open_outcome posix_file_system::open_for_reading(const std::string& path) {
 
 // --- copy and move --------------------------------------------------------
 
-std::string posix_file_system::next_temporary_name(const std::string& folder) {
+std::string linux_file_system::next_temporary_name(const std::string& folder) {
   std::string name = folder;
   if (name.back() != '/') name += '/';
   name += temporary_prefix;
@@ -237,7 +237,7 @@ std::string posix_file_system::next_temporary_name(const std::string& folder) {
   return name;
 }
 
-int posix_file_system::copy_plain(int in, int out) {
+int linux_file_system::copy_plain(int in, int out) {
   copy_buffer_.resize(plain_copy_buffer_size);
   for (;;) {
     const os_result got = calls_.read(in, copy_buffer_);
@@ -259,7 +259,7 @@ int posix_file_system::copy_plain(int in, int out) {
 // of out: in the kernel where it can, else through a buffer. Both offsets
 // advance with every way of copying, so a later way goes on where an earlier
 // one stopped.
-int posix_file_system::copy_contents(int in, int out, std::int64_t expected_size) {
+int linux_file_system::copy_contents(int in, int out, std::int64_t expected_size) {
   std::int64_t copied = 0;
   bool kernel_range = true;
   bool kernel_send = true;
@@ -287,7 +287,7 @@ int posix_file_system::copy_contents(int in, int out, std::int64_t expected_size
   return copy_plain(in, out);
 }
 
-bool posix_file_system::anonymous_files_offered() {
+bool linux_file_system::anonymous_files_offered() {
   // Naming a file without a name goes through /proc.
   if (!proc_checked_) {
     struct stat status {};
@@ -300,7 +300,7 @@ bool posix_file_system::anonymous_files_offered() {
 // A new file in folder for the copy: without a name where the file system
 // offers that (nothing to clean up after a crash, and no rename at the end),
 // else under a fresh hidden temporary name.
-int posix_file_system::make_temporary(const std::string& folder, std::optional<temporary_file>& made) {
+int linux_file_system::make_temporary(const std::string& folder, std::optional<temporary_file>& made) {
   if (anonymous_files_offered()) {
     os_result created;
     do created = calls_.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -324,7 +324,7 @@ int posix_file_system::make_temporary(const std::string& folder, std::optional<t
 }
 
 // Gives a file without a name a hidden temporary name in folder.
-int posix_file_system::name_temporary(const std::string& folder, temporary_file& temporary) {
+int linux_file_system::name_temporary(const std::string& folder, temporary_file& temporary) {
   for (int attempt = 0; attempt < temporary_attempts; ++attempt) {
     std::string name = next_temporary_name(folder);
     const os_result linked = calls_.link_descriptor(temporary.fd(), name.c_str());
@@ -339,7 +339,7 @@ int posix_file_system::name_temporary(const std::string& folder, temporary_file&
 // Copies source into a new temporary file next to target and publishes it
 // under the target name: replacing an existing target, or never doing so.
 // On failure the temporary file is gone and the target is as it was.
-int posix_file_system::copy_through_temporary(const std::string& source, const std::string& target, bool replace) {
+int linux_file_system::copy_through_temporary(const std::string& source, const std::string& target, bool replace) {
   const opened_regular in = open_regular(calls_, source);
   if (in.error != 0) return in.error;
   return copy_through_temporary(in.fd->get(), in.status, target, replace);
@@ -347,7 +347,7 @@ int posix_file_system::copy_through_temporary(const std::string& source, const s
 
 // The same from a source open as `in` at its start, `status` being its
 // status when it was opened.
-int posix_file_system::copy_through_temporary(int in, const struct stat& status, const std::string& target,
+int linux_file_system::copy_through_temporary(int in, const struct stat& status, const std::string& target,
                                               bool replace) {
   const std::string folder = folder_of(target);
   if (!replace) {
@@ -414,7 +414,7 @@ int posix_file_system::copy_through_temporary(int in, const struct stat& status,
 // A small copy to a free name is written under that name: the kernel
 // copies it in a call or two, so the name shows a part of it only for a
 // moment, and any failure removes it again. Nothing when the name is taken.
-std::optional<int> posix_file_system::copy_in_place(int in, const struct stat& status, const std::string& target) {
+std::optional<int> linux_file_system::copy_in_place(int in, const struct stat& status, const std::string& target) {
   os_result created;
   do created = calls_.open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   while (retry(created));
@@ -431,11 +431,11 @@ std::optional<int> posix_file_system::copy_in_place(int in, const struct stat& s
   return error;
 }
 
-int posix_file_system::copy_file(const std::string& source, const std::string& target) {
+int linux_file_system::copy_file(const std::string& source, const std::string& target) {
   return copy_through_temporary(source, target, true);
 }
 
-int posix_file_system::copy_examined(std::unique_ptr<open_file> examined, const std::string& source,
+int linux_file_system::copy_examined(std::unique_ptr<open_file> examined, const std::string& source,
                                      const std::string& target) {
   auto* file = dynamic_cast<posix_open_file*>(examined.get());
   if (file == nullptr) return file_system::copy_examined(std::move(examined), source, target);
@@ -445,7 +445,7 @@ int posix_file_system::copy_examined(std::unique_ptr<open_file> examined, const 
   return copy_through_temporary(file->descriptor_number(), file->status_at_open(), target, true);
 }
 
-int posix_file_system::move_file(const std::string& source, const std::string& target) {
+int linux_file_system::move_file(const std::string& source, const std::string& target) {
   // An entry that is a symlink is not moved as a link, which would point
   // elsewhere or nowhere from the output folder: the file it leads to is
   // copied, as across file systems, and the link is what goes.

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "chk_samples.hpp"
-#include "posix_file_system.hpp"
+#include "linux_file_system.hpp"
 #include "recording_view.hpp"
 #include "recovery.hpp"
 #include "run_log.hpp"
@@ -126,13 +126,13 @@ TEST(BadInput, EveryOddEntryIsCountedReportedAndLeftWhole) {
     for (const bad_entry& e : entries) e.make(in + "/" + e.name);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
-    posix_file_system files;
+    linux_file_system files;
     recording_view view;
     view.input = in;
     view.output = out;
     view.choice = choice;
     recovery run(view, files);
-    run.Button2Click();
+    run.run();
     const parsed_log log = parse_run_log(view.log, choice, run.totals());
     for (const auto& problem : log.problems) ADD_FAILURE() << problem;
 
@@ -201,13 +201,13 @@ TEST(BadInput, AFolderOfAHundredThousandEntries) {
     ::close(fd);
   }
 
-  posix_file_system files;
+  linux_file_system files;
   recording_view view;
   view.input = in;
   view.output = out;
   view.choice = 0;
   recovery run(view, files);
-  run.Button2Click();
+  run.run();
   const parsed_log log = parse_run_log(view.log, 0, run.totals());
   for (const auto& problem : log.problems) ADD_FAILURE() << problem;
 

@@ -1,7 +1,7 @@
 // The POSIX file system on real folders, with single system calls made to
 // fail where a real disk cannot be made to.
 
-#include "posix_file_system.hpp"
+#include "linux_file_system.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ TEST(PosixListing, EveryKindOfChkEntrySortedBytewise) {
   ASSERT_EQ(::mkfifo((dir / "fifo.CHK").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("nowhere", (dir / "link.CHK").c_str()), 0);
 
-  posix_file_system files;
+  linux_file_system files;
   const std::vector<std::string> expected = {".CHK",  ".hidden.CHK",     "C.Chk",   "FILE0001.CHK", "Z.cHk",
                                              "b.chk", "bytes\xff\n.CHK", "dir.CHK", "fifo.CHK",     "link.CHK"};
   EXPECT_EQ(files.list_chk_entries(dir.path()), expected);
@@ -75,13 +75,13 @@ TEST(PosixListing, EveryKindOfChkEntrySortedBytewise) {
 TEST(PosixListing, NothingForWhatCannotBeListed) {
   temp_folder dir;
   write_file(dir / "plain.CHK", to_bytes("x"));
-  posix_file_system files;
+  linux_file_system files;
   EXPECT_TRUE(files.list_chk_entries(dir / "missing").empty());
   EXPECT_TRUE(files.list_chk_entries(dir / "plain.CHK").empty());
 
   failing_os_calls calls;
   calls.fail("read_directory", EIO);
-  posix_file_system failing(calls);
+  linux_file_system failing(calls);
   EXPECT_TRUE(failing.list_chk_entries(dir.path()).empty());
 }
 
@@ -97,7 +97,7 @@ TEST(PosixListing, FolderLargerThanOneDirectoryRead) {
     expected.emplace_back(name);
   }
   failing_os_calls calls;
-  posix_file_system files(calls);
+  linux_file_system files(calls);
   EXPECT_EQ(files.list_chk_entries(dir.path()), expected);
   EXPECT_GT(calls.count("read_directory"), 2);  // the names span several reads
 }
@@ -140,7 +140,7 @@ TEST(PosixOpen, OnlyRegularFilesOpenAndNothingBlocks) {
       {"loop.CHK", ELOOP},
       {"missing.CHK", ENOENT},
   };
-  posix_file_system files;
+  linux_file_system files;
   for (const auto& c : cases) {
     const open_outcome opened = files.open_for_reading(dir / c.name);
     EXPECT_EQ(opened.error, c.error) << c.name;
@@ -173,7 +173,7 @@ TEST(PosixOpen, AFolderThatMayNotBeReadIsStillAFolder) {
   for (const auto& c : cases) {
     failing_os_calls calls;
     calls.fail("open", c.refused_with);
-    posix_file_system files(calls);
+    linux_file_system files(calls);
     const open_outcome opened = files.open_for_reading(dir / c.name);
     EXPECT_EQ(opened.error, c.error) << c.name;
     EXPECT_FALSE(opened.file) << c.name;
@@ -187,7 +187,7 @@ TEST(PosixOpen, ReadFillsTheBufferThroughInterruptionsAndShortReads) {
 
   failing_os_calls calls;
   calls.shorten("read", 7);
-  posix_file_system files(calls);
+  linux_file_system files(calls);
   open_outcome opened = files.open_for_reading(dir / "f.CHK");
   ASSERT_TRUE(opened.file);
   std::uint8_t head[128] = {};
@@ -218,7 +218,7 @@ TEST(PosixOpen, SizesAndPositionsBeyondFourGibibytes) {
   ASSERT_EQ(::pwrite(fd, "END", 3, size - 3), 3);  // sparse: nothing else is written
   ::close(fd);
 
-  posix_file_system files;
+  linux_file_system files;
   open_outcome opened = files.open_for_reading(path);
   ASSERT_TRUE(opened.file);
   EXPECT_EQ(opened.file->size().value, size);
@@ -247,12 +247,12 @@ struct copy_way {
   std::int64_t small_copy_limit;
   bool no_tmpfile;
   bool anonymous() const { return small_copy_limit == 0 && !no_tmpfile; }
-  void apply(failing_os_calls& calls, posix_file_system& files) const {
+  void apply(failing_os_calls& calls, linux_file_system& files) const {
     calls.no_tmpfile = no_tmpfile;
     files.set_small_copy_limit(small_copy_limit);
   }
 };
-constexpr copy_way temporary_ways[] = {{"in place", posix_file_system::default_small_copy_limit, false},
+constexpr copy_way temporary_ways[] = {{"in place", linux_file_system::default_small_copy_limit, false},
                                        {"a file without a name", 0, false},
                                        {"a hidden temporary name", 0, true}};
 
@@ -271,7 +271,7 @@ TEST(PosixCopy, KeepsBytesModeAndTimesAndReplacesTheTargetWhole) {
     ASSERT_EQ(::link((out + "/A.CHK.jpg").c_str(), (out + "/second_name").c_str()), 0);
 
     failing_os_calls calls;
-    posix_file_system files(calls);
+    linux_file_system files(calls);
     way.apply(calls, files);
     ASSERT_EQ(files.copy_file(in + "/A.CHK", out + "/A.CHK.jpg"), 0);
     EXPECT_EQ(calls.count("fsync"), 0) << "the source stays: a copy is not flushed";
@@ -327,7 +327,7 @@ TEST(PosixCopy, EveryWayOfCopyingGivesTheSameBytes) {
     write_file(dir / "A.CHK", content);
     failing_os_calls calls;
     c.setup(calls);
-    posix_file_system files(calls);
+    linux_file_system files(calls);
     EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.zip"), 0);
     EXPECT_EQ(read_file(dir / "A.CHK.zip"), content);
     expect_names(dir, {}, {"A.CHK", "A.CHK.zip"});
@@ -337,7 +337,7 @@ TEST(PosixCopy, EveryWayOfCopyingGivesTheSameBytes) {
 TEST(PosixCopy, EmptyFileCopiesEmpty) {
   temp_folder dir;
   write_file(dir / "E.CHK", {});
-  posix_file_system files;
+  linux_file_system files;
   ASSERT_EQ(files.copy_file(dir / "E.CHK", dir / "E.CHK.txt"), 0);
   EXPECT_EQ(read_file(dir / "E.CHK.txt"), bytes{});
 }
@@ -372,7 +372,7 @@ TEST(PosixCopy, AFailingStepLeavesNoTemporaryAndTheTargetUntouched) {
     // Kernel copies in small steps, so that a failing call comes half-way.
     calls.shorten("copy_file_range", 64 * 1024);
     calls.fail(c.kind, c.error, c.nth);
-    posix_file_system files(calls);
+    linux_file_system files(calls);
     way.apply(calls, files);
     const int error = files.copy_file(dir / "A.CHK", out + "/A.CHK.doc");
     EXPECT_EQ(error, c.error);
@@ -406,7 +406,7 @@ TEST(PosixCopy, AFailingStepOfACopyInPlaceLeavesNoTarget) {
     calls.shorten("copy_file_range", 64 * 1024);
     calls.shorten("write", 64 * 1024);
     calls.fail(c.kind, c.error, c.nth);
-    posix_file_system files(calls);
+    linux_file_system files(calls);
     EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.doc"), c.error);
     EXPECT_EQ(read_file(dir / "A.CHK"), content);
     expect_names(dir, {}, {"A.CHK"});
@@ -430,7 +430,7 @@ TEST(PosixCopy, AFailureAfterTheCopyWasNamedTakesTheNameBack) {
     if (c.target_there) write_file(dir / "A.CHK.doc", to_bytes("existing target"));
     failing_os_calls calls;
     calls.fail(c.kind, EIO, c.nth);
-    posix_file_system files(calls);
+    linux_file_system files(calls);
     files.set_small_copy_limit(0);  // made without a name
     EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.doc"), EIO);
     if (c.target_there) {
@@ -445,7 +445,7 @@ TEST(PosixCopy, AFailureAfterTheCopyWasNamedTakesTheNameBack) {
 TEST(PosixCopy, MissingOutputFolderFailsWithoutTrace) {
   temp_folder dir;
   write_file(dir / "A.CHK", to_bytes("data"));
-  posix_file_system files;
+  linux_file_system files;
   EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "missing/A.CHK.pdf"), ENOENT);
   expect_names(dir, {}, {"A.CHK"});
 }
@@ -487,7 +487,7 @@ TEST(PosixMove, MovesAndNeverReplacesInEveryWay) {
       move_case_files f;
       failing_os_calls calls;
       c.setup(calls);
-      posix_file_system files(calls);
+      linux_file_system files(calls);
       ASSERT_EQ(files.move_file(f.source, f.target), 0);
       EXPECT_FALSE(exists_entry(f.source));
       EXPECT_EQ(read_file(f.target), f.content);
@@ -502,7 +502,7 @@ TEST(PosixMove, MovesAndNeverReplacesInEveryWay) {
       write_file(f.target, to_bytes("already here"));
       failing_os_calls calls;
       c.setup(calls);
-      posix_file_system files(calls);
+      linux_file_system files(calls);
       EXPECT_EQ(files.move_file(f.source, f.target), EEXIST);
       EXPECT_EQ(read_file(f.source), f.content);
       EXPECT_EQ(read_file(f.target), to_bytes("already here"));
@@ -534,7 +534,7 @@ TEST(PosixMove, AFailureAcrossFileSystemsKeepsTheSourceAndLeavesNoTarget) {
     calls.fail("rename_noreplace", EXDEV, 1);
     calls.shorten("copy_file_range", 64 * 1024);
     calls.fail(c.kind, c.error, c.nth);
-    posix_file_system files(calls);
+    linux_file_system files(calls);
     EXPECT_EQ(files.move_file(f.source, f.target), c.error);
     EXPECT_EQ(read_file(f.source), f.content);
     expect_names(f.dir, "out", {});
@@ -546,7 +546,7 @@ TEST(PosixMove, SourceThatCannotBeRemovedStaysAloneWithoutExclusiveRename) {
   failing_os_calls calls;
   calls.fail_always("rename_noreplace", ENOSYS);
   calls.fail("unlink", EBUSY, 1);
-  posix_file_system files(calls);
+  linux_file_system files(calls);
   EXPECT_EQ(files.move_file(f.source, f.target), EBUSY);
   EXPECT_EQ(read_file(f.source), f.content);
   expect_names(f.dir, "out", {});
@@ -566,7 +566,7 @@ TEST(PosixMove, BetweenRealFileSystems) {
   write_file(here / "B.CHK", to_bytes("second"));
   write_file(there / "B.CHK.pdf", to_bytes("in the way"));
 
-  posix_file_system files;
+  linux_file_system files;
   ASSERT_EQ(files.move_file(here / "A.CHK", there / "A.CHK.pdf"), 0);
   EXPECT_FALSE(exists_entry(here / "A.CHK"));
   EXPECT_EQ(read_file(there / "A.CHK.pdf"), content);

@@ -15,7 +15,7 @@
 #include "bytes.hpp"
 #include "chk_samples.hpp"
 #include "fake_file_system.hpp"
-#include "posix_file_system.hpp"
+#include "linux_file_system.hpp"
 #include "recording_view.hpp"
 #include "temp_folder.hpp"
 
@@ -60,7 +60,7 @@ struct disk_run {
   std::string in = dir.folder("in");
   std::string out = dir.folder("out");
   recording_view view;
-  posix_file_system files;
+  linux_file_system files;
   recovery run{view, files};
   disk_run() {
     view.input = in;
@@ -97,7 +97,7 @@ TEST(Recovery, ThreeFileExample) {
   disk_run r;
   put_three_files(r);
   r.view.log = {"from the run before"};
-  r.run.Button2Click();
+  r.run.run();
 
   EXPECT_EQ(r.view.log, three_file_log);
   EXPECT_EQ(r.view.caption, "Bearbeite Datei 3 von 3");
@@ -134,7 +134,7 @@ TEST(Recovery, FolderWithoutEntriesGivesSixLines) {
     disk_run r;
     r.view.input = c.input(r);
     r.view.caption = "Bearbeite Datei 4 von 4";
-    r.run.Button2Click();
+    r.run.run();
     EXPECT_EQ(r.view.log, join({opening(0), {separator}, closing()}));
     EXPECT_EQ(r.view.caption, "Bearbeite Datei 4 von 4");
     EXPECT_EQ(r.view.run.state(), (testing::bar_state{0, 0, 0, true}));
@@ -165,7 +165,7 @@ TEST(Recovery, MissingFolderTextsAreReportedUnderThePreviousLog) {
     view.run.set_max(9);
     view.run.set_position(7);
     recovery run(view, fs);
-    run.Button2Click();
+    run.run();
     EXPECT_EQ(view.log, (lines{"Zeile eines früheren Laufs", c.message}));
     EXPECT_EQ(view.run.state(), (testing::bar_state{0, 0, 0, true}));
     EXPECT_EQ(view.caption, "Bearbeite Datei 7 von 9");
@@ -199,7 +199,7 @@ TEST(Recovery, QuoteIsRoundedHalfUpWithTheLocalesSeparator) {
       view.input = "in";
       view.output = "out";
       recovery run(view, fs);
-      run.Button2Click();
+      run.run();
       const std::string expected = std::string("Quote: ") + (locale[0] == 'C' ? c.plain : c.german) + " %";
       ASSERT_GE(view.log.size(), 5u);
       EXPECT_EQ(view.log[view.log.size() - 4], expected);
@@ -213,7 +213,7 @@ TEST(Recovery, CopyReplacesAnExistingTarget) {
   put_three_files(r);
   write_file(r.out + "/FILE0000.CHK.jpg", to_bytes("an older file"));
   const numeric_locale german("de_DE.UTF-8");
-  r.run.Button2Click();
+  r.run.run();
   EXPECT_EQ(r.view.log, three_file_log);
   EXPECT_EQ(read_file(r.out + "/FILE0000.CHK.jpg"), testing::jpeg_sample());
   EXPECT_EQ(r.dir.names("out"), (lines{"FILE0000.CHK.jpg", "FILE0002.CHK.pdf"}));
@@ -225,7 +225,7 @@ TEST(Recovery, MoveNeverReplacesAnExistingTarget) {
   write_file(r.out + "/FILE0000.CHK.jpg", to_bytes("an older file"));
   r.view.choice = 1;
   const numeric_locale german("de_DE.UTF-8");
-  r.run.Button2Click();
+  r.run.run();
   EXPECT_EQ(r.view.log, join({opening(3),
                               {" --> FILE0000.CHK als .jpg identifiziert",
                                " !!! Verschieben fehlgeschlagen: Zieldatei existiert bereits",
@@ -247,7 +247,7 @@ TEST(Recovery, MissingOutputFolderLogsEveryIdentifiedFileAndWritesNothing) {
     r.view.output = r.dir / "missing";
     r.view.choice = choice;
     const numeric_locale german("de_DE.UTF-8");
-    r.run.Button2Click();
+    r.run.run();
     const std::string failure = choice == 0 ? " !!! Kopieren fehlgeschlagen: Datei nicht gefunden"
                                             : " !!! Verschieben fehlgeschlagen: Datei nicht gefunden";
     EXPECT_EQ(r.view.log,
@@ -274,7 +274,7 @@ TEST(Recovery, EveryKindOfEntryIsCountedAndOnlyFilesAreIdentified) {
   ASSERT_EQ(::mkfifo((r.in + "/fifo.CHK").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("nowhere", (r.in + "/dangling.CHK").c_str()), 0);
   const numeric_locale german("de_DE.UTF-8");
-  r.run.Button2Click();
+  r.run.run();
 
   EXPECT_EQ(r.view.log, join({opening(8),
                               {" --> .CHK als .jpg identifiziert", " --> .hidden.CHK als .jpg identifiziert",
@@ -304,7 +304,7 @@ TEST(Recovery, CaptionAndMessagesFollowTheEntries) {
   std::vector<std::size_t> log_size_at_messages;
   view.on_process_messages = [&] { log_size_at_messages.push_back(view.log.size()); };
   recovery run(view, fs);
-  run.Button2Click();
+  run.run();
 
   EXPECT_EQ(caption_at_open, (lines{"Bearbeite Datei 5 von 5", "Bearbeite Datei 1 von 2"}));
   EXPECT_EQ(view.caption, "Bearbeite Datei 2 von 2");
@@ -319,7 +319,7 @@ TEST(Recovery, ChoiceChangedDuringARunAppliesFromTheNextFile) {
     if (r.view.caption == "Bearbeite Datei 1 von 3") r.view.choice = 1;  // move from B on
     if (r.view.caption == "Bearbeite Datei 2 von 3") r.view.choice = 2;  // neither for C
   };
-  r.run.Button2Click();
+  r.run.run();
   EXPECT_EQ(r.dir.names("in"), (lines{"A.CHK", "C.CHK"}));
   EXPECT_EQ(r.dir.names("out"), (lines{"A.CHK.jpg", "B.CHK.jpg"}));
   EXPECT_EQ(read_file(r.out + "/B.CHK.jpg"), testing::jpeg_sample());
@@ -333,9 +333,9 @@ TEST(Recovery, SecondPressDuringARunIsIgnored) {
   put_three_files(r);
   int presses = 0;
   r.view.on_process_messages = [&] {
-    if (presses++ < 3) r.run.Button2Click();
+    if (presses++ < 3) r.run.run();
   };
-  r.run.Button2Click();
+  r.run.run();
   EXPECT_EQ(r.view.log, three_file_log);
   EXPECT_EQ(r.view.caption, "Bearbeite Datei 3 von 3");
   EXPECT_EQ(r.dir.names("out"), (lines{"FILE0000.CHK.jpg", "FILE0002.CHK.pdf"}));

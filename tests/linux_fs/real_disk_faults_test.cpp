@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "chk_samples.hpp"
-#include "posix_file_system.hpp"
+#include "linux_file_system.hpp"
 #include "private_mount.hpp"
 #include "recording_view.hpp"
 #include "recovery.hpp"
@@ -48,13 +48,13 @@ struct run_result {
 // One run over `in` into `out`; `view` may carry an on_process_messages.
 run_result run_over(const std::string& in, const std::string& out, int choice, recording_view& view,
                     std::size_t chunk_size = default_chunk_size) {
-  posix_file_system files;
+  linux_file_system files;
   view.input = in;
   view.output = out;
   view.choice = choice;
   recovery run(view, files);
   run.set_scan_chunk_size(chunk_size);
-  run.Button2Click();
+  run.run();
   run_result result{view.log, parse_run_log(view.log, choice, run.totals())};
   for (const auto& problem : result.parsed.problems) ADD_FAILURE() << problem;
   return result;
