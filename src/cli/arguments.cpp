@@ -20,9 +20,9 @@ std::string_view help_text() {
          "  --version  die Version anzeigen\n"
          "  --         alles Weitere sind Ordner, auch wenn es mit - beginnt\n"
          "\n"
-         "Rückgabewert: 0, wenn alles geklappt hat; 1, wenn eine Datei nicht gelesen,\n"
-         "kopiert oder verschoben werden konnte; 2 bei falschem Aufruf oder leerem\n"
-         "Ordnernamen.\n";
+         "Rückgabewert: 0, wenn alles geklappt hat; 1, wenn der Ordner EINGABE oder\n"
+         "eine Datei nicht gelesen, kopiert oder verschoben werden konnte; 2 bei\n"
+         "falschem Aufruf oder leerem Ordnernamen.\n";
 }
 
 arguments parse_arguments(std::span<const std::string_view> args) {

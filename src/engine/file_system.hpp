@@ -31,6 +31,14 @@ class open_file {
   virtual io_result read(std::span<std::uint8_t> buffer) = 0;
 };
 
+// The *.CHK entries of one folder as one reading of it found them, and the
+// error that stopped that reading (0 when the whole folder was read). The
+// names read before an error are kept.
+struct folder_listing {
+  std::vector<std::string> names;
+  int error = 0;
+};
+
 struct open_outcome {
   std::unique_ptr<open_file> file;  // set on success
   int error = 0;                    // EISDIR for a folder
@@ -42,8 +50,11 @@ class file_system {
 
   // Names of the entries of folder whose names end in ".chk" in any letter
   // case, whatever kind of entry they are, sorted bytewise; "." and ".."
-  // never. Empty when the folder cannot be listed.
-  virtual std::vector<std::string> list_chk_entries(const std::string& folder) = 0;
+  // never. A folder that cannot be listed (missing, not a folder, not to be
+  // read) gives no names and its error; a listing that fails part-way keeps
+  // what it read and gives the error too. An existing empty folder is no
+  // failure.
+  virtual folder_listing list_chk_entries(const std::string& folder) = 0;
 
   // Opens path read-only for examination without ever blocking; only a
   // regular file (after following symlinks) opens.

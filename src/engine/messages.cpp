@@ -53,7 +53,7 @@ const char* short_reason(int error) {
 // The engine's own file system texts for german_reason(int).
 class c_library_texts final : public file_system {
  public:
-  std::vector<std::string> list_chk_entries(const std::string&) override { return {}; }
+  folder_listing list_chk_entries(const std::string&) override { return {{}, ENOENT}; }
   open_outcome open_for_reading(const std::string&) override { return {nullptr, ENOENT}; }
   int copy_file(const std::string&, const std::string&) override { return ENOSYS; }
   int move_file(const std::string&, const std::string&) override { return ENOSYS; }

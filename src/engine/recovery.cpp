@@ -59,13 +59,22 @@ void recovery::run() {
   view_.append_log(separator);
   view_.process_messages();
 
-  const std::int64_t n = static_cast<std::int64_t>(files_.list_chk_entries(view_.input_folder()).size());
+  // One listing serves the count and the work, and every source path is
+  // built from the folder it read: a folder picked meanwhile is the next
+  // run's.
+  listed_folder_ = view_.input_folder();
+  const folder_listing listing = files_.list_chk_entries(listed_folder_);
+  if (listing.error != 0) {
+    totals_.listing_error = listing.error;
+    view_.append_log(" !!! Das Verzeichnis konnte nicht gelesen werden: " + german_reason(listing.error, files_));
+  }
+  const std::int64_t n = static_cast<std::int64_t>(listing.names.size());
   totals_.entries = n;
   bar.set_max(n);
   view_.process_messages();
   view_.append_log(std::to_string(n) + " .CHK Dateien im VZ gefunden!");
 
-  for (const std::string& name : files_.list_chk_entries(view_.input_folder())) {
+  for (const std::string& name : listing.names) {
     totals_.identified += ProcessChkFile(name);
     bar.set_position(bar.position() + 1);
     view_.set_caption("Bearbeite Datei " + std::to_string(bar.position()) + " von " + std::to_string(n));
@@ -93,7 +102,7 @@ void recovery::report_unreadable(const std::string& name, int error) {
 
 int recovery::ProcessChkFile(const std::string& name) {
   std::array<std::uint8_t, head_size> head{};
-  const std::string source = join_path(view_.input_folder(), name);
+  const std::string source = join_path(listed_folder_, name);
 
   open_outcome opened = files_.open_for_reading(source);
   CurrentChkFile = std::move(opened.file);
@@ -124,14 +133,15 @@ int recovery::ProcessChkFile(const std::string& name) {
   const transfer choice = view_.transfer_choice();
   if (choice != transfer::copy) CurrentChkFile.reset();
   if (choice == transfer::none) return 1;
-  const std::string from = join_path(view_.input_folder(), name);
+  const std::string& from = source;
   const std::string to = join_path(view_.output_folder(), name + found.extension);
   const int error =
       choice == transfer::copy ? files_.copy_examined(std::move(CurrentChkFile), from, to) : files_.move_file(from, to);
   if (error != 0) {
     ++totals_.not_moved;
-    view_.append_log(std::string(choice == transfer::copy ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +
-                     german_reason(error, files_));
+    view_.append_log(
+        std::string(choice == transfer::copy ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +
+        german_reason(error, files_));
   }
   return 1;
 }

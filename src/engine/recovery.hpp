@@ -19,7 +19,8 @@ struct run_totals {
   std::int64_t identified = 0;  // k
   std::int64_t unreadable = 0;  // entries that could not be examined
   std::int64_t not_moved = 0;   // identified files whose copy or move failed
-  bool failures() const { return unreadable > 0 || not_moved > 0; }
+  int listing_error = 0;        // why the input folder could not be read (wholly)
+  bool failures() const { return unreadable > 0 || not_moved > 0 || listing_error != 0; }
 };
 
 class recovery {
@@ -30,7 +31,8 @@ class recovery {
   // message processing of that run) is ignored.
   void run();
 
-  // One entry of the processing pass: 1 when identified, else 0.
+  // One entry of the listed folder: 1 when identified, else 0. Its source
+  // path is built from the folder that the run listed.
   int ProcessChkFile(const std::string& name);
 
   bool running() const { return running_; }
@@ -47,6 +49,7 @@ class recovery {
   run_view& view_;
   file_system& files_;
   std::unique_ptr<open_file> CurrentChkFile;
+  std::string listed_folder_;  // the input folder as the run listed it
   run_totals totals_;
   run_options options_;
   bool running_ = false;

@@ -184,19 +184,27 @@ bool has_chk_suffix(std::string_view name) {
   return tail[0] == '.' && lower(tail[1]) == 'c' && lower(tail[2]) == 'h' && lower(tail[3]) == 'k';
 }
 
-std::vector<std::string> linux_file_system::list_chk_entries(const std::string& folder) {
-  std::vector<std::string> names;
+folder_listing linux_file_system::list_chk_entries(const std::string& folder) {
+  folder_listing listing;
+  std::vector<std::string>& names = listing.names;
   os_result opened;
   do opened = calls_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   while (retry(opened));
-  if (!opened.ok()) return names;
+  if (!opened.ok()) {
+    listing.error = opened.error;  // ENOTDIR for a file
+    return listing;
+  }
   descriptor fd(calls_, static_cast<int>(opened.value));
 
   directory_buffer_.resize(directory_buffer_size);
   for (;;) {
     const os_result got = calls_.read_directory(fd.get(), directory_buffer_);
     if (retry(got)) continue;
-    if (!got.ok() || got.value <= 0) break;  // a failing read ends the listing
+    if (!got.ok()) {
+      listing.error = got.error;  // what was read so far is kept
+      break;
+    }
+    if (got.value <= 0) break;
     const auto length = static_cast<std::size_t>(got.value);
     std::size_t at = 0;
     while (at + offsetof(struct dirent64, d_name) <= length) {
@@ -212,7 +220,7 @@ std::vector<std::string> linux_file_system::list_chk_entries(const std::string& 
     }
   }
   std::sort(names.begin(), names.end());
-  return names;
+  return listing;
 }
 
 open_outcome linux_file_system::open_for_reading(const std::string& path) {

@@ -1,8 +1,9 @@
 #pragma once
 // The file system of a run on Linux and other POSIX systems.
 //
-// Listing: one directory read per pass; every entry whose name ends in
-// ".chk" in any letter case, whatever kind it is, sorted bytewise.
+// Listing: every entry whose name ends in ".chk" in any letter case,
+// whatever kind it is, sorted bytewise; a failing read of the folder ends
+// the listing with its error and keeps the names read before it.
 // Examination: non-blocking open, only regular files (after symlinks); the
 // file is read up to the size it had when it was opened.
 // Copy: a small file to a free name is written under that name and removed
@@ -34,7 +35,7 @@ class linux_file_system : public file_system {
  public:
   explicit linux_file_system(os_calls& calls = system_calls()) : calls_(calls) {}
 
-  std::vector<std::string> list_chk_entries(const std::string& folder) override;
+  folder_listing list_chk_entries(const std::string& folder) override;
   open_outcome open_for_reading(const std::string& path) override;
   int copy_file(const std::string& source, const std::string& target) override;
   // Copies from the examined file's own descriptor.

@@ -83,23 +83,36 @@ void remove_file(const std::wstring& path) {
 
 }  // namespace
 
-std::vector<std::string> win32_file_system::list_chk_entries(const std::string& folder) {
-  std::vector<std::string> names;
-  std::wstring pattern = to_wide(folder);
+folder_listing win32_file_system::list_chk_entries(const std::string& folder) {
+  folder_listing listing;
+  const std::wstring folder_path = to_wide(folder);
+  std::wstring pattern = folder_path;
   if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
   pattern += L"*.CHK";
 
   WIN32_FIND_DATAW entry;
   const find_handle search(::FindFirstFileW(pattern.c_str(), &entry));
-  if (!search.valid()) return names;
+  if (!search.valid()) {
+    // What the folder itself is tells a failure from an empty folder: a
+    // folder without a matching entry is empty, anything else cannot be
+    // listed.
+    const DWORD code = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(folder_path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) listing.error = last_error();
+    else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) listing.error = ENOTDIR;
+    else if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES)
+      listing.error = code == ERROR_SUCCESS ? EIO : engine_error(code);
+    return listing;
+  }
   do {
     const std::wstring_view name(entry.cFileName);
     if (name == L"." || name == L"..") continue;
     if (!ends_in_chk(name)) continue;  // matched through its short alias only
-    names.push_back(to_utf8(name));
+    listing.names.push_back(to_utf8(name));
   } while (::FindNextFileW(search.get(), &entry));
-  std::sort(names.begin(), names.end());
-  return names;
+  if (const DWORD code = ::GetLastError(); code != ERROR_NO_MORE_FILES) listing.error = engine_error(code);
+  std::sort(listing.names.begin(), listing.names.end());
+  return listing;
 }
 
 open_outcome win32_file_system::open_for_reading(const std::string& path) {

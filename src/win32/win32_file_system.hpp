@@ -10,8 +10,9 @@ class win32_file_system : public file_system {
  public:
   // FindFirstFileW/FindNextFileW over "FOLDER\*.CHK", every attribute
   // admitted; only names whose long form ends in ".chk" (any case) count,
-  // not those matched through a short alias; sorted bytewise as UTF-8.
-  std::vector<std::string> list_chk_entries(const std::string& folder) override;
+  // not those matched through a short alias; sorted bytewise as UTF-8. A
+  // folder without a matching entry is empty; a missing one is a failure.
+  folder_listing list_chk_entries(const std::string& folder) override;
 
   // CreateFileW: read access, no sharing, existing files only. A folder
   // gives EISDIR, anything but a disk file error_not_regular; a file held

@@ -158,6 +158,13 @@ TEST(Cli, ExitStatusAndOutputForEveryKindOfCall) {
   temp_folder scratch;
   const std::string empty_log = lines({"Geht los...", separator, "0 .CHK Dateien im VZ gefunden!", separator, "Ende :)",
                                        "P.S. Hoffentlich konnte ich dir helfen!"});
+  auto failed_listing_log = [](std::string_view reason) {
+    return lines({"Geht los...", separator, " !!! Das Verzeichnis konnte nicht gelesen werden: " + std::string(reason),
+                  "0 .CHK Dateien im VZ gefunden!", separator, "Ende :)", "P.S. Hoffentlich konnte ich dir helfen!"});
+  };
+  const std::string missing_log = failed_listing_log("Datei nicht gefunden");
+  const std::string not_a_folder_log = failed_listing_log("kein Ordner");
+  write_file(scratch / "plain.CHK", testing::pdf_sample());
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -165,7 +172,9 @@ TEST(Cli, ExitStatusAndOutputForEveryKindOfCall) {
     std::string out;
     bool err;  // something on stderr
   } cases[] = {
-      {"missing input folder", {scratch / "missing", scratch.path()}, 0, empty_log, false},
+      {"missing input folder", {scratch / "missing", scratch.path()}, 1, missing_log, false},
+      {"input folder that is a file", {scratch / "plain.CHK", scratch.path()}, 1, not_a_folder_log, false},
+      {"empty input folder", {scratch.folder("empty"), scratch.path()}, 0, empty_log, false},
       {"empty input folder text",
        {"", scratch.path()},
        2,
@@ -181,7 +190,7 @@ TEST(Cli, ExitStatusAndOutputForEveryKindOfCall) {
       {"three folders", {"a", "b", "c"}, 2, "", true},
       {"unknown option", {"--copy", "a", "b"}, 2, "", true},
       {"version", {"--version"}, 0, "rekuper-cli " REKUPER_VERSION "\n", false},
-      {"folders after --", {"--", "-missing", scratch.path()}, 0, empty_log, false},
+      {"folders after --", {"--", "-missing", scratch.path()}, 1, missing_log, false},
       {"folder like an option", {"-missing", scratch.path()}, 2, "", true},
   };
   for (const auto& c : cases) {

@@ -20,8 +20,8 @@
 #include <random>
 #include <set>
 
-#include "messages.hpp"
 #include "linux_file_system.hpp"
+#include "messages.hpp"
 #include "recording_view.hpp"
 #include "recovery.hpp"
 #include "run_log.hpp"
@@ -242,11 +242,11 @@ parsed_log check_run(const walk_config& config, const run_outcome& run, const st
   return log;
 }
 
-// Where a call of the clean run belongs: the listing of pass 1 or 2, or an
-// entry, in its examination (on the descriptor opened to examine it) or in
-// its copy or move.
+// Where a call of the clean run belongs: the listing of the input folder, or
+// an entry, in its examination (on the descriptor opened to examine it) or
+// in its copy or move.
 struct call_owner {
-  int pass = 0;  // 1 or 2 for a listing call, else 0
+  int pass = 0;  // 1 for a call of the listing, else 0
   std::string entry;
   bool examination = false;
 };
@@ -328,7 +328,6 @@ bool may_pass_unseen(const os_call& call, const call_owner& owner, int error, co
   if (k == "create" && error == EEXIST) return true;                                          // another temporary name
   if (k == "link descriptor" && error == EEXIST) return true;  // a temporary name, renamed over the target
   if (k == "fsync" && error == EINVAL && call.path == clean.output) return true;  // a folder that cannot be flushed
-  if (k == "read_directory" && call.nth_on_descriptor > 1) return true;           // after all names came
   if (k == "lstat") return true;  // a look ahead only: the exclusive publishing decides
   // A folder that may not be opened is still a folder: skipped without a word.
   if (k == "open" && (error == EACCES || error == EPERM) && owner.entry == folder_entry) return true;
@@ -414,15 +413,18 @@ void walk(const walk_config& config, walk_figures& figures) {
         ADD_FAILURE() << "an interrupted or short call must be carried on, without a trace";
       } else if (owner.pass == 1) {
         ++figures.listing;
-        // The counting pass found nothing; the entries are processed all the same.
-        EXPECT_EQ(log.entries, 0);
-        EXPECT_EQ(log.identified, clean_log.identified);
-        EXPECT_EQ(log.transfer_failed, clean_log.transfer_failed);
+        // Reported right after the first separator; what was listed before
+        // the failure is processed.
+        EXPECT_EQ(log.listing_failure, german_reason(fault.error));
+        if (call.kind == "read_directory" && call.nth_on_descriptor > 1) {
+          EXPECT_EQ(log.entries, clean_log.entries);  // every name came with the first read
+          EXPECT_EQ(log.identified, clean_log.identified);
+          EXPECT_EQ(log.transfer_failed, clean_log.transfer_failed);
+        } else {
+          EXPECT_EQ(log.entries, 0);
+          EXPECT_TRUE(log.identified.empty());
+        }
         EXPECT_TRUE(log.unreadable.empty());
-      } else if (owner.pass == 2) {
-        ++figures.listing;
-        EXPECT_EQ(log.entries, clean_log.entries);
-        EXPECT_TRUE(log.identified.empty() && log.unreadable.empty());
       } else {
         ++figures.reported;
         // Exactly the entry the call belongs to fares differently, and the

@@ -68,27 +68,46 @@ TEST(PosixListing, EveryKindOfChkEntrySortedBytewise) {
   linux_file_system files;
   const std::vector<std::string> expected = {".CHK",  ".hidden.CHK",     "C.Chk",   "FILE0001.CHK", "Z.cHk",
                                              "b.chk", "bytes\xff\n.CHK", "dir.CHK", "fifo.CHK",     "link.CHK"};
-  EXPECT_EQ(files.list_chk_entries(dir.path()), expected);
-  EXPECT_EQ(files.list_chk_entries(dir.path() + "/"), expected);
+  for (const std::string& folder : {dir.path(), dir.path() + "/"}) {
+    const folder_listing listing = files.list_chk_entries(folder);
+    EXPECT_EQ(listing.names, expected);
+    EXPECT_EQ(listing.error, 0);
+  }
+  const folder_listing empty = files.list_chk_entries(dir.folder("empty"));
+  EXPECT_TRUE(empty.names.empty());
+  EXPECT_EQ(empty.error, 0) << "an empty folder is no failure";
 }
 
-TEST(PosixListing, NothingForWhatCannotBeListed) {
+TEST(PosixListing, WhatCannotBeListedSaysWhy) {
   temp_folder dir;
   write_file(dir / "plain.CHK", to_bytes("x"));
-  linux_file_system files;
-  EXPECT_TRUE(files.list_chk_entries(dir / "missing").empty());
-  EXPECT_TRUE(files.list_chk_entries(dir / "plain.CHK").empty());
-
-  failing_os_calls calls;
-  calls.fail("read_directory", EIO);
-  linux_file_system failing(calls);
-  EXPECT_TRUE(failing.list_chk_entries(dir.path()).empty());
+  const struct {
+    const char* name;
+    std::string folder;
+    const char* kind;  // a call made to fail, or none
+    int error;
+    int expected;
+  } cases[] = {
+      {"missing", dir / "missing", nullptr, 0, ENOENT},
+      {"a file", dir / "plain.CHK", nullptr, 0, ENOTDIR},
+      {"may not be read", dir.path(), "open", EACCES, EACCES},
+      {"read error of the folder", dir.path(), "read_directory", EIO, EIO},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    failing_os_calls calls;
+    if (c.kind != nullptr) calls.fail(c.kind, c.error);
+    linux_file_system files(calls);
+    const folder_listing listing = files.list_chk_entries(c.folder);
+    EXPECT_TRUE(listing.names.empty());
+    EXPECT_EQ(listing.error, c.expected);
+  }
 }
 
-TEST(PosixListing, FolderLargerThanOneDirectoryRead) {
+TEST(PosixListing, FolderLargerThanOneDirectoryReadAndAnErrorPartWay) {
   temp_folder dir;
   std::vector<std::string> expected;
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "FILE%05d_with_a_longer_name.CHK", i);
     const int fd = ::open((dir / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
@@ -98,8 +117,19 @@ TEST(PosixListing, FolderLargerThanOneDirectoryRead) {
   }
   failing_os_calls calls;
   linux_file_system files(calls);
-  EXPECT_EQ(files.list_chk_entries(dir.path()), expected);
+  const folder_listing whole = files.list_chk_entries(dir.path());
+  EXPECT_EQ(whole.names, expected);
+  EXPECT_EQ(whole.error, 0);
   EXPECT_GT(calls.count("read_directory"), 2);  // the names span several reads
+
+  // The second read fails: the names of the first are kept, with the error.
+  failing_os_calls failing;
+  failing.fail("read_directory", EIO, 2);
+  const folder_listing part = linux_file_system(failing).list_chk_entries(dir.path());
+  EXPECT_EQ(part.error, EIO);
+  EXPECT_GT(part.names.size(), 0u);
+  EXPECT_LT(part.names.size(), expected.size());
+  EXPECT_TRUE(std::includes(expected.begin(), expected.end(), part.names.begin(), part.names.end()));
 }
 
 // --- examination -----------------------------------------------------------

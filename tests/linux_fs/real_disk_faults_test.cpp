@@ -232,7 +232,7 @@ TEST(RealDisk, EntriesThatChangeBetweenCountingAndExamination) {
   temp_folder root;
   const std::string in = root.folder("in"), out = root.folder("out");
   write_file(in + "/a_stays.CHK", testing::jpeg_sample());
-  write_file(in + "/b_gone_before_listing.CHK", testing::jpeg_sample());
+  write_file(in + "/b_gone_after_listing.CHK", testing::jpeg_sample());
   write_file(in + "/c_emptied.CHK", testing::jpeg_sample());
   write_file(in + "/d_cut_before_its_word.CHK", office_sample(8000, 6000));
   write_file(in + "/e_gone_before_examination.CHK", pdf_sample());
@@ -241,24 +241,27 @@ TEST(RealDisk, EntriesThatChangeBetweenCountingAndExamination) {
   recording_view view;
   view.on_process_messages = [&] {
     if (view.log.size() == 2 && view.run.state().max == 6) {
-      // Counted, not yet listed again for the processing pass.
-      ASSERT_EQ(::unlink((in + "/b_gone_before_listing.CHK").c_str()), 0);
+      // Listed and counted, nothing examined yet.
+      ASSERT_EQ(::unlink((in + "/b_gone_after_listing.CHK").c_str()), 0);
       ASSERT_EQ(::truncate((in + "/c_emptied.CHK").c_str(), 0), 0);
       ASSERT_EQ(::truncate((in + "/d_cut_before_its_word.CHK").c_str(), 5000), 0);
+      write_file(in + "/g_made_after_listing.CHK", pdf_sample());
     } else if (view.caption == "Bearbeite Datei 1 von 6") {
-      // Listed for the processing pass, not yet examined.
       ::unlink((in + "/e_gone_before_examination.CHK").c_str());
     }
   };
   const run_result run = run_over(in, out, 0, view);
 
+  // The count and the work are of one listing: what went meanwhile is
+  // reported, what came is the next run's.
   EXPECT_EQ(run.parsed.entries, 6);
   EXPECT_EQ(run.parsed.identified,
             (std::map<std::string, std::string>{{"a_stays.CHK", ".jpg"}, {"f_stays.CHK", ".pdf"}}));
   EXPECT_EQ(run.parsed.unreadable,
-            (std::map<std::string, std::string>{{"e_gone_before_examination.CHK", "Datei nicht gefunden"}}));
+            (std::map<std::string, std::string>{{"b_gone_after_listing.CHK", "Datei nicht gefunden"},
+                                                {"e_gone_before_examination.CHK", "Datei nicht gefunden"}}));
   EXPECT_TRUE(run.parsed.transfer_failed.empty());
-  EXPECT_EQ(view.caption, "Bearbeite Datei 5 von 6");  // the entry gone before the listing was not processed
+  EXPECT_EQ(view.caption, "Bearbeite Datei 6 von 6");
   EXPECT_EQ(root.names("out"), (std::vector<std::string>{"a_stays.CHK.jpg", "f_stays.CHK.pdf"}));
 }
 

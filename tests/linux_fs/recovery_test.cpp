@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,24 +111,27 @@ TEST(Recovery, ThreeFileExample) {
   EXPECT_FALSE(r.run.totals().failures());
 }
 
-TEST(Recovery, FolderWithoutEntriesGivesSixLines) {
+TEST(Recovery, FolderWithoutEntriesGivesSixLinesAndOneThatCannotBeListedSaysWhy) {
   const struct {
     const char* name;
     std::function<std::string(disk_run&)> input;
+    std::string reason;  // of the listing's failure; empty: none
   } cases[] = {
-      {"empty folder", [](disk_run& r) { return r.in; }},
-      {"missing folder", [](disk_run& r) { return r.in + "/missing"; }},
+      {"empty folder", [](disk_run& r) { return r.in; }, ""},
       {"no matching names",
        [](disk_run& r) {
          r.put("FILE0000.CHK.jpg", testing::jpeg_sample());
          r.put("notes.txt", testing::jpeg_sample());
          return r.in;
-       }},
+       },
+       ""},
+      {"missing folder", [](disk_run& r) { return r.in + "/missing"; }, "Datei nicht gefunden"},
       {"a file, not a folder",
        [](disk_run& r) {
          r.put("FILE0000.CHK", testing::jpeg_sample());
          return r.in + "/FILE0000.CHK";
-       }},
+       },
+       "kein Ordner"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,11 +139,46 @@ TEST(Recovery, FolderWithoutEntriesGivesSixLines) {
     r.view.input = c.input(r);
     r.view.caption = "Bearbeite Datei 4 von 4";
     r.run.run();
-    EXPECT_EQ(r.view.log, join({opening(0), {separator}, closing()}));
+    lines failure;
+    if (!c.reason.empty()) failure.push_back(" !!! Das Verzeichnis konnte nicht gelesen werden: " + c.reason);
+    EXPECT_EQ(r.view.log,
+              join({{"Geht los...", separator}, failure, {"0 .CHK Dateien im VZ gefunden!", separator}, closing()}));
+    EXPECT_EQ(r.run.totals().failures(), !c.reason.empty());
     EXPECT_EQ(r.view.caption, "Bearbeite Datei 4 von 4");
     EXPECT_EQ(r.view.run.state(), (testing::bar_state{0, 0, 0, true}));
     EXPECT_TRUE(r.dir.names("out").empty());
   }
+}
+
+TEST(Recovery, TheFolderIsListedOnceAndAListingThatEndsEarlyIsReported) {
+  const numeric_locale german("de_DE.UTF-8");
+  fake_file_system fs;
+  fs.add_folder("in");
+  fs.add_folder("other");
+  fs.add_folder("out");
+  for (const char* name : {"A.CHK", "B.CHK", "C.CHK"}) fs.add_file(std::string("in/") + name, testing::jpeg_sample());
+  fs.add_file("other/A.CHK", testing::pdf_sample());
+  fs.fail_listing("in", EIO, 2);  // the listing reads A and B, then fails
+  recording_view view;
+  view.input = "in";
+  view.output = "out";
+  std::vector<std::string> opened;
+  fs.on_open = [&](const std::string& path) {
+    opened.push_back(path);
+    view.input = "other";  // a folder picked during the run is the next run's
+  };
+  recovery run(view, fs);
+  run.run();
+
+  EXPECT_EQ(fs.listings, 1);
+  EXPECT_EQ(opened, (lines{join_path("in", "A.CHK"), join_path("in", "B.CHK")}));
+  EXPECT_EQ(view.log, join({{"Geht los...", separator, " !!! Das Verzeichnis konnte nicht gelesen werden: Lesefehler",
+                             "2 .CHK Dateien im VZ gefunden!", " --> A.CHK als .jpg identifiziert",
+                             " --> B.CHK als .jpg identifiziert", separator, "Statistik", "CHK-Dateien: 2",
+                             "davon identifiziert: 2", "Quote: 100,00 %", separator},
+                            closing()}));
+  EXPECT_EQ(fs.content("out/A.CHK.jpg"), testing::jpeg_sample());
+  EXPECT_TRUE(run.totals().failures());
 }
 
 TEST(Recovery, MissingFolderTextsAreReportedUnderThePreviousLog) {

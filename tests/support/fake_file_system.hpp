@@ -51,6 +51,10 @@ class fake_file_system : public file_system {
   void fail_copy(const std::string& source, int error = EIO) { copy_faults_[normal(source)] = error; }
   // A move of this source crosses file systems and fails once the copy is made.
   void fail_move_after_copy(const std::string& source, int error = EIO) { move_faults_[normal(source)] = error; }
+  // Listing `folder` fails with `error` after `names_before` of its names.
+  void fail_listing(const std::string& folder, int error, std::size_t names_before = 0) {
+    listing_faults_[normal(folder)] = {names_before, error};
+  }
   // The files in `folder` may hold at most `capacity` bytes together.
   void set_capacity(const std::string& folder, std::int64_t capacity) { capacity_[normal(folder)] = capacity; }
   // Called with the path of every open for examination.
@@ -78,13 +82,23 @@ class fake_file_system : public file_system {
   int moves = 0;
 
   // --- file_system ---
-  std::vector<std::string> list_chk_entries(const std::string& folder) override {
+  folder_listing list_chk_entries(const std::string& folder) override {
     ++listings;
-    std::vector<std::string> names;
-    if (!folders_.count(normal(folder))) return names;
-    for (const std::string& name : names_in(folder))
-      if (chk_name(name)) names.push_back(name);
-    return names;  // names_in is sorted bytewise already
+    folder_listing listing;
+    if (!folders_.count(normal(folder))) {
+      listing.error = entries_.count(normal(folder)) ? ENOTDIR : ENOENT;
+      return listing;
+    }
+    const auto fault = listing_faults_.find(normal(folder));
+    for (const std::string& name : names_in(folder)) {
+      if (!chk_name(name)) continue;
+      if (fault != listing_faults_.end() && listing.names.size() == fault->second.first) {
+        listing.error = fault->second.second;
+        break;
+      }
+      listing.names.push_back(name);  // names_in is sorted bytewise already
+    }
+    return listing;
   }
 
   open_outcome open_for_reading(const std::string& path) override {
@@ -199,6 +213,7 @@ class fake_file_system : public file_system {
   std::map<std::string, int> copy_faults_;
   std::map<std::string, int> move_faults_;
   std::map<std::string, std::int64_t> capacity_;
+  std::map<std::string, std::pair<std::size_t, int>> listing_faults_;
 };
 
 }  // namespace rekuper::testing

@@ -20,6 +20,7 @@ inline constexpr std::string_view log_last_line = "P.S. Hoffentlich konnte ich d
 
 struct parsed_log {
   std::int64_t entries = -1;                           // n of the count line
+  std::string listing_failure;                         // the reason, when the folder could not be read
   std::map<std::string, std::string> identified;       // shown name -> extension
   std::map<std::string, std::string> unreadable;       // shown name -> reason
   std::map<std::string, std::string> transfer_failed;  // shown name -> reason
@@ -46,18 +47,25 @@ inline parsed_log parse_run_log(const std::vector<std::string>& log, int choice,
     return out;
   }
   if (log[0] != "Geht los..." || log[1] != log_separator) problem("opening lines wrong");
+  std::size_t count_at = 2;
+  constexpr std::string_view listing_head = " !!! Das Verzeichnis konnte nicht gelesen werden: ";
+  if (starts_with(log[2], listing_head)) {
+    out.listing_failure = log[2].substr(listing_head.size());
+    ++count_at;
+  }
+  if ((totals.listing_error != 0) != !out.listing_failure.empty()) problem("listing failure and totals disagree");
   constexpr std::string_view count_tail = " .CHK Dateien im VZ gefunden!";
-  if (!ends_with(log[2], count_tail)) {
-    problem("count line wrong: " + log[2]);
+  if (!ends_with(log[count_at], count_tail)) {
+    problem("count line wrong: " + log[count_at]);
     return out;
   }
-  out.entries = std::stoll(log[2].substr(0, log[2].size() - count_tail.size()));
+  out.entries = std::stoll(log[count_at].substr(0, log[count_at].size() - count_tail.size()));
   if (log[log.size() - 2] != "Ende :)" || log.back() != log_last_line) problem("the run did not reach its last line");
 
   const std::string transfer_failed_head =
       choice == 0 ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ";
   constexpr std::string_view unreadable_middle = " konnte nicht gelesen werden: ";
-  std::size_t at = 3;
+  std::size_t at = count_at + 1;
   std::string last_identified;
   for (; at < log.size() && log[at] != log_separator; ++at) {
     const std::string& line = log[at];

@@ -42,16 +42,37 @@ TEST(Win32FileSystem, ListsEveryChkEntryInAnyCaseSortedByName) {
   win32_file_system files;
   const std::vector<std::string> expected = {"FILE0001.CHK", "Grüße.CHK", "Mixed.Chk",           "file0000.chk",
                                              "hidden.CHK",   "sub.CHK",   "\xF0\x9F\x98\x80.CHK"};
-  EXPECT_EQ(files.list_chk_entries(folder.utf8()), expected);
+  EXPECT_EQ(files.list_chk_entries(folder.utf8()).names, expected);
+  EXPECT_EQ(files.list_chk_entries(folder.utf8()).error, 0);
   // A trailing separator in the folder text changes nothing.
-  EXPECT_EQ(files.list_chk_entries(folder.utf8() + "\\"), expected);
-  EXPECT_TRUE(files.list_chk_entries(folder.utf8() + "\\missing").empty());
+  EXPECT_EQ(files.list_chk_entries(folder.utf8() + "\\").names, expected);
 
   // Every listed name opens again by its UTF-8 path.
   for (const std::string& name : expected) {
     if (name == "sub.CHK") continue;
     const open_outcome opened = files.open_for_reading(join_path(folder.utf8(), name));
     ASSERT_TRUE(opened.file) << name << ": " << german_reason(opened.error, files);
+  }
+}
+
+TEST(Win32FileSystem, AFolderWithoutMatchesIsEmptyAndAMissingOneAFailure) {
+  win32_temp_folder folder;
+  folder.write(L"notes.txt", "data");
+  folder.write(L"plain.CHK", "data");
+  folder.make_folder(L"empty");
+  win32_file_system files;
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {folder.utf8() + "\\empty", 0},           {folder.utf8() + "\\empty\\", 0},
+      {folder.utf8() + "\\missing", ENOENT},    {folder.utf8() + "\\missing\\deeper", ENOENT},
+      {folder.utf8() + "\\plain.CHK", ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    const folder_listing listing = files.list_chk_entries(c.path);
+    EXPECT_TRUE(listing.names.empty()) << c.path;
+    EXPECT_EQ(listing.error, c.error) << c.path;
   }
 }
 

@@ -73,5 +73,32 @@ TEST(Win32Run, CopiesAndMovesWithBackslashPathsAndReportsWhatFails) {
   EXPECT_EQ(in.names().size(), 4u);
 }
 
+TEST(Win32Run, AFolderThatCannotBeListedIsReportedAndAnEmptyOneIsNot) {
+  win32_temp_folder in, out;
+  in.make_folder(L"empty");
+  const std::string separator(26, '-');
+  const struct {
+    std::string input;
+    std::vector<std::string> failure;
+  } cases[] = {
+      {in.utf8() + "\\empty", {}},
+      {in.utf8() + "\\missing", {" !!! Das Verzeichnis konnte nicht gelesen werden: Datei nicht gefunden"}},
+  };
+  for (const auto& c : cases) {
+    win32::win32_file_system files;
+    recording_view view;
+    view.input = c.input;
+    view.output = out.utf8();
+    recovery run(view, files);
+    run.run();
+    std::vector<std::string> expected = {"Geht los...", separator};
+    expected.insert(expected.end(), c.failure.begin(), c.failure.end());
+    expected.insert(expected.end(), {"0 .CHK Dateien im VZ gefunden!", separator, "Ende :)",
+                                     "P.S. Hoffentlich konnte ich dir helfen!"});
+    EXPECT_EQ(view.log, expected) << c.input;
+    EXPECT_EQ(run.totals().failures(), !c.failure.empty());
+  }
+}
+
 }  // namespace
 }  // namespace rekuper
