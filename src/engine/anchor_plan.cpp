@@ -140,14 +140,22 @@ std::vector<int> cluster(const std::vector<admitted>& items, std::size_t count) 
   return out;
 }
 
-}  // namespace
+anchor_pair pair_at(const nibble_pattern& pattern, std::size_t k) {
+  const auto values = pattern.values();
+  const auto masks = pattern.masks();
+  return anchor_pair{values[k], masks[k], values[k + 1], masks[k + 1]};
+}
 
-anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
-  anchor_plan plan;
-  plan.matchable.assign(patterns.size(), false);
-  plan.groups_of.resize(patterns.size());
-  // Patterns of one byte are looked for on their own; with one of two bytes
-  // among the rest, every position is tested, else only the even ones.
+double pair_weight(const anchor_pair& a) {
+  admitted halves;
+  halves.add(a.value0, a.mask0, a.value1, a.mask1);
+  return halves.weight();
+}
+
+// Patterns of one byte are looked for on their own; with one of two bytes
+// among the rest, every position is tested, else only the even ones.
+// Returns the patterns that get anchors.
+std::vector<std::size_t> sort_patterns(std::span<const nibble_pattern> patterns, anchor_plan& plan) {
   std::vector<std::size_t> anchored;
   for (std::size_t i = 0; i < patterns.size(); ++i) {
     if (!patterns[i].can_match()) continue;
@@ -158,26 +166,22 @@ anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
   plan.stride = 2;
   for (std::size_t i : anchored)
     if (patterns[i].byte_count() < 3) plan.stride = 1;
-  const std::size_t pairs_per_anchor = static_cast<std::size_t>(plan.stride);  // neighbouring pairs each pattern gets
+  return anchored;
+}
 
-  auto pair_at = [&](std::size_t i, std::size_t k) {
-    const auto values = patterns[i].values();
-    const auto masks = patterns[i].masks();
-    return anchor_pair{values[k], masks[k], values[k + 1], masks[k + 1]};
-  };
-  auto pair_weight = [](const anchor_pair& a) {
-    admitted halves;
-    halves.add(a.value0, a.mask0, a.value1, a.mask1);
-    return halves.weight();
-  };
+// A place in a pattern for its anchor: `pairs_per_anchor` neighbouring
+// pairs starting at byte `offset`.
+struct candidate {
+  std::size_t offset;
+  std::vector<anchor_pair> pairs;
+  double weight;
+};
 
-  // Every pattern's candidate places: `pairs_per_anchor` neighbouring pairs
-  // starting at k, the rarest and those not much more common.
-  struct candidate {
-    std::size_t offset;
-    std::vector<anchor_pair> pairs;
-    double weight;
-  };
+// Every pattern's candidate places: the rarest and those not much more
+// common.
+std::vector<std::vector<candidate>> candidate_places(std::span<const nibble_pattern> patterns,
+                                                     const std::vector<std::size_t>& anchored,
+                                                     std::size_t pairs_per_anchor) {
   std::vector<std::vector<candidate>> options(patterns.size());
   for (std::size_t i : anchored) {
     std::vector<candidate> all;
@@ -185,7 +189,7 @@ anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
     for (std::size_t k = 0; k + pairs_per_anchor <= pairs; ++k) {
       candidate c{k, {}, 0};
       for (std::size_t j = 0; j < pairs_per_anchor; ++j) {
-        c.pairs.push_back(pair_at(i, k + j));
+        c.pairs.push_back(pair_at(patterns[i], k + j));
         c.weight += pair_weight(c.pairs.back());
       }
       all.push_back(std::move(c));
@@ -195,9 +199,14 @@ anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
     for (candidate& c : all)
       if (c.weight <= 8 * best) options[i].push_back(std::move(c));
   }
+  return options;
+}
 
-  // Greedy sharing: take the place whose pairs most of the open patterns
-  // have among their candidates, then the rarer one, then the first met.
+// Greedy sharing: take the place whose pairs most of the open patterns
+// have among their candidates, then the rarer one, then the first met.
+// Fills the plan's groups and every pattern's groups.
+void share_anchors(const std::vector<std::vector<candidate>>& options, const std::vector<std::size_t>& anchored,
+                   anchor_plan& plan) {
   struct offer {
     double weight;
     std::vector<std::pair<std::size_t, std::size_t>> takers;  // pattern and the offset of the place in it
@@ -208,7 +217,7 @@ anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
       offer& o = offers.try_emplace(c.pairs, offer{c.weight, {}}).first->second;
       if (o.takers.empty() || o.takers.back().first != i) o.takers.emplace_back(i, c.offset);
     }
-  std::vector<bool> open(patterns.size(), false);
+  std::vector<bool> open(options.size(), false);
   std::size_t still_open = anchored.size();
   for (std::size_t i : anchored) open[i] = true;
   while (still_open > 0) {
@@ -236,9 +245,12 @@ anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
       }
     }
   }
+}
 
-  // Buckets: eight of them, and for the even positions four coarse ones
-  // over those.
+// Buckets: eight of them, and for the even positions four coarse ones
+// over those; then the anchor set and the table of every pair an anchor
+// stands for.
+void sort_into_buckets(anchor_plan& plan) {
   std::vector<admitted> halves(plan.groups.size());
   for (std::size_t g = 0; g < plan.groups.size(); ++g) {
     const anchor_pair& a = plan.groups[g].pair;
@@ -269,6 +281,20 @@ anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
       }
     }
   }
+}
+
+}  // namespace
+
+anchor_plan plan_anchors(std::span<const nibble_pattern> patterns) {
+  anchor_plan plan;
+  plan.matchable.assign(patterns.size(), false);
+  plan.groups_of.resize(patterns.size());
+  const std::vector<std::size_t> anchored = sort_patterns(patterns, plan);
+  // The neighbouring pairs each pattern gets: one, or two where only the
+  // even positions are tested.
+  const auto pairs_per_anchor = static_cast<std::size_t>(plan.stride);
+  share_anchors(candidate_places(patterns, anchored, pairs_per_anchor), anchored, plan);
+  sort_into_buckets(plan);
   return plan;
 }
 

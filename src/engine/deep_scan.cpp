@@ -19,15 +19,6 @@ namespace {
 
 constexpr std::int64_t block_digits = 2 * static_cast<std::int64_t>(block_size);
 
-// One pattern of the list: its first occurrence in the file, in hex digits.
-// The finder looks for it at both digit alignments, as the variants 2i
-// (even) and 2i + 1 (odd).
-struct searched_pattern {
-  std::size_t digits = 0;
-  bool can_match = false;
-  std::optional<std::int64_t> first_digit;
-};
-
 // Reads go to a page-aligned place in the buffer: the kernel copies into an
 // aligned target several times faster. The bytes carried over from the
 // chunk before stand right in front of it.
@@ -80,6 +71,111 @@ class bar_shown {
   progress_bar& bar_;
 };
 
+// The search of a pattern list over the file, chunk by chunk: every
+// pattern's first occurrence, and the earliest block of the walk that holds
+// one, with the lowest index among those it holds.
+class first_block_search {
+ public:
+  first_block_search(pattern_list list, std::int64_t step)
+      : step_(step), variants_(variants_of(list)), finder_(variants_), found_(variants_.size()) {
+    patterns_.reserve(list.size());
+    std::size_t widest = 1;  // bytes the widest occurrence covers
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const nibble_pattern& odd = variants_[2 * i + 1];
+      patterns_.push_back({list[i].size(), odd.can_match(), std::nullopt});
+      if (odd.can_match()) widest = std::max(widest, odd.byte_count());
+    }
+    carry_ = widest - 1;
+  }
+  first_block_search(const first_block_search&) = delete;  // the finder refers to variants_
+  first_block_search& operator=(const first_block_search&) = delete;
+
+  // Bytes kept from one chunk to the next, so that no occurrence is cut at
+  // a chunk border.
+  std::size_t carry() const { return carry_; }
+  int best() const { return best_; }
+  std::int64_t best_block() const { return best_block_; }
+
+  // Searches the bytes of region, which begins at file offset region_start,
+  // for the patterns whose first occurrence is not known yet.
+  void search(std::span<const std::uint8_t> region, std::int64_t region_start) {
+    std::fill(found_.begin(), found_.end(), std::nullopt);
+    finder_.find_first(region, found_);
+    for (std::size_t i = 0; i < patterns_.size(); ++i) {
+      searched_pattern& p = patterns_[i];
+      if (p.first_digit) continue;
+      std::optional<std::int64_t> digit;
+      if (auto at = found_[2 * i]) digit = 2 * (region_start + static_cast<std::int64_t>(*at));
+      if (auto at = found_[2 * i + 1]) {
+        const std::int64_t odd_digit = 2 * (region_start + static_cast<std::int64_t>(*at)) + 1;
+        if (!digit || odd_digit < *digit) digit = odd_digit;
+      }
+      if (!digit) continue;
+      p.first_digit = digit;
+      finder_.drop(2 * i);
+      finder_.drop(2 * i + 1);
+      const std::int64_t block = earliest_block(*digit, p.digits, step_);
+      if (block < best_block_ || (block == best_block_ && static_cast<int>(i) < best_)) {
+        best_block_ = block;
+        best_ = static_cast<int>(i);
+      }
+    }
+  }
+
+  // True once nothing later in the file can beat the answer in hand and the
+  // deciding block has been read whole, as the block walk reads it: the
+  // file is known up to `scanned`, and the next region begins at
+  // `next_region`.
+  bool settled(std::int64_t scanned, std::int64_t next_region) const {
+    if (best_ < 0 || best_block_ * step_ + static_cast<std::int64_t>(block_size) > scanned) return false;
+    for (std::size_t i = 0; i < patterns_.size(); ++i) {
+      const searched_pattern& p = patterns_[i];
+      if (p.first_digit || !p.can_match) continue;
+      const std::int64_t block = earliest_block(2 * next_region, p.digits, step_);
+      if (block < best_block_ || (block == best_block_ && static_cast<int>(i) < best_)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // One pattern of the list: its first occurrence in the file, in hex
+  // digits. The finder looks for it at both digit alignments, as the
+  // variants 2i (even) and 2i + 1 (odd).
+  struct searched_pattern {
+    std::size_t digits = 0;
+    bool can_match = false;
+    std::optional<std::int64_t> first_digit;
+  };
+
+  // Every pattern at both digit alignments: 2i even, 2i + 1 odd.
+  static std::vector<nibble_pattern> variants_of(pattern_list list) {
+    std::vector<nibble_pattern> variants;
+    variants.reserve(2 * list.size());
+    for (auto text : list) {
+      variants.emplace_back(text, 0);
+      variants.emplace_back(text, 1);
+    }
+    return variants;
+  }
+
+  std::int64_t step_;
+  std::vector<nibble_pattern> variants_;
+  pattern_finder finder_;
+  std::vector<std::optional<std::size_t>> found_;
+  std::vector<searched_pattern> patterns_;
+  std::size_t carry_ = 0;
+  int best_ = -1;
+  std::int64_t best_block_ = std::numeric_limits<std::int64_t>::max();
+};
+
+// The chunk size for a file of `size` bytes: a file smaller than a chunk
+// needs no more room than itself.
+std::size_t fitted_chunk_size(const io_result& size, std::size_t chunk_size) {
+  if (size.ok() && size.value >= 0 && static_cast<std::uint64_t>(size.value) < chunk_size)
+    return std::min(chunk_size, chunk_buffer::round_up(static_cast<std::size_t>(size.value) + 1));
+  return chunk_size;
+}
+
 // A chunk could not be read, though the blocks of the walk that lie in it may
 // well be readable: the walk stops only at a block it cannot read. The blocks
 // that the `known` bytes read so far wholly hold have been searched; unless
@@ -117,22 +213,7 @@ scan_result ScanFileForPatterns(open_file& file, run_view& view, pattern_list li
   if (longest >= block_size - 1) throw std::invalid_argument("ScanFileForPatterns: pattern too long");
   if (chunk_size == 0) throw std::invalid_argument("ScanFileForPatterns: empty chunk");
   const auto step = static_cast<std::int64_t>(block_size - 1 - longest);
-
-  std::vector<searched_pattern> patterns;
-  std::vector<nibble_pattern> variants;
-  patterns.reserve(list.size());
-  variants.reserve(2 * list.size());
-  std::size_t widest = 1;  // bytes the widest occurrence covers
-  for (auto text : list) {
-    variants.emplace_back(text, 0);
-    variants.emplace_back(text, 1);
-    const nibble_pattern& odd = variants.back();
-    patterns.push_back({text.size(), odd.can_match(), std::nullopt});
-    if (odd.can_match()) widest = std::max(widest, odd.byte_count());
-  }
-  const std::size_t carry = widest - 1;  // bytes kept so that no occurrence is cut at a chunk border
-  pattern_finder finder(variants);
-  std::vector<std::optional<std::size_t>> found(variants.size());
+  first_block_search search(list, step);
 
   progress_bar& bar = view.scan_bar();
   const io_result size = file.size();
@@ -144,62 +225,25 @@ scan_result ScanFileForPatterns(open_file& file, run_view& view, pattern_list li
 
   if (const io_result rewound = file.seek(0); !rewound.ok()) return {-1, rewound.error};
 
-  // A file smaller than a chunk needs no more room than itself.
-  if (size.ok() && size.value >= 0 && static_cast<std::uint64_t>(size.value) < chunk_size)
-    chunk_size = std::min(chunk_size, chunk_buffer::round_up(static_cast<std::size_t>(size.value) + 1));
-  chunk_buffer buffer(carry, chunk_size);
+  chunk_size = fitted_chunk_size(size, chunk_size);
+  chunk_buffer buffer(search.carry(), chunk_size);
   std::uint8_t* const chunk = buffer.chunk();
   std::size_t kept = 0;           // carried bytes right in front of chunk
   std::int64_t region_start = 0;  // file offset of chunk - kept
-  int best = -1;
-  std::int64_t best_block = std::numeric_limits<std::int64_t>::max();
-
   for (;;) {
     const std::int64_t chunk_start = region_start + static_cast<std::int64_t>(kept);
     const io_result got = file.read(std::span(chunk, chunk_size));
-    if (!got.ok()) return walk_on_after_failed_read(file, view, list, step, chunk_start, best, best_block);
+    if (!got.ok())
+      return walk_on_after_failed_read(file, view, list, step, chunk_start, search.best(), search.best_block());
     const std::size_t filled = kept + static_cast<std::size_t>(got.value);
     const std::span<const std::uint8_t> region(chunk - kept, filled);
-
-    std::fill(found.begin(), found.end(), std::nullopt);
-    finder.find_first(region, found);
-    for (std::size_t i = 0; i < patterns.size(); ++i) {
-      searched_pattern& p = patterns[i];
-      if (p.first_digit) continue;
-      std::optional<std::int64_t> digit;
-      if (auto at = found[2 * i]) digit = 2 * (region_start + static_cast<std::int64_t>(*at));
-      if (auto at = found[2 * i + 1]) {
-        const std::int64_t odd_digit = 2 * (region_start + static_cast<std::int64_t>(*at)) + 1;
-        if (!digit || odd_digit < *digit) digit = odd_digit;
-      }
-      if (!digit) continue;
-      p.first_digit = digit;
-      finder.drop(2 * i);
-      finder.drop(2 * i + 1);
-      const std::int64_t block = earliest_block(*digit, p.digits, step);
-      if (block < best_block || (block == best_block && static_cast<int>(i) < best)) {
-        best_block = block;
-        best = static_cast<int>(i);
-      }
-    }
+    search.search(region, region_start);
 
     const std::int64_t scanned = region_start + static_cast<std::int64_t>(filled);
-    if (got.value == 0) return {best, 0};  // end of file
-
-    // Stop once nothing later in the file can beat the answer in hand and the
-    // deciding block has been read whole, as the block walk reads it.
-    const std::size_t next_kept = std::min(carry, filled);
+    if (got.value == 0) return {search.best(), 0};  // end of file
+    const std::size_t next_kept = std::min(search.carry(), filled);
     const std::int64_t next_region = scanned - static_cast<std::int64_t>(next_kept);
-    if (best >= 0 && best_block * step + static_cast<std::int64_t>(block_size) <= scanned) {
-      bool can_change = false;
-      for (std::size_t i = 0; i < patterns.size() && !can_change; ++i) {
-        const searched_pattern& p = patterns[i];
-        if (p.first_digit || !p.can_match) continue;
-        const std::int64_t block = earliest_block(2 * next_region, p.digits, step);
-        can_change = block < best_block || (block == best_block && static_cast<int>(i) < best);
-      }
-      if (!can_change) return {best, 0};
-    }
+    if (search.settled(scanned, next_region)) return {search.best(), 0};
 
     std::copy(region.end() - static_cast<std::ptrdiff_t>(next_kept), region.end(), chunk - next_kept);
     kept = next_kept;

@@ -39,7 +39,8 @@ anchor_set pattern_finder::anchors_of(const std::vector<std::size_t>& live) cons
   return set;
 }
 
-void pattern_finder::find_first(std::span<const std::uint8_t> data, std::span<std::optional<std::size_t>> first) const {
+std::size_t pattern_finder::begin_search(std::span<const std::uint8_t> data,
+                                         std::span<std::optional<std::size_t>> first) const {
   std::vector<std::uint8_t>& wanted = scratch_.wanted;
   wanted = wanted_;
   std::size_t remaining = 0;
@@ -54,22 +55,60 @@ void pattern_finder::find_first(std::span<const std::uint8_t> data, std::span<st
       wanted[i] = 0;
       --remaining;
     }
+  return remaining;
+}
 
+anchor_set pattern_finder::live_anchors() const {
   const std::vector<anchor_group>& groups = plan_->groups;
-  std::vector<std::size_t>& live = scratch_.live;  // members still looked for, per group
+  std::vector<std::size_t>& live = scratch_.live;
   live = all_live_;
-  bool all_live = !dropped_;
-  if (dropped_)
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      live[g] = 0;
-      for (const anchor_member& m : groups[g].members) live[g] += wanted[m.pattern];
-      all_live &= live[g] == all_live_[g];
-    }
-  if (remaining == 0) return;
-  anchor_set set = all_live ? plan_->all_anchors : anchors_of(live);
+  if (!dropped_) return plan_->all_anchors;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    live[g] = 0;
+    for (const anchor_member& m : groups[g].members) live[g] += scratch_.wanted[m.pattern];
+  }
+  return anchors_of(live);
+}
 
-  const std::size_t size = data.size();
+void pattern_finder::match_at(std::span<const std::uint8_t> data, std::size_t p, const anchor_set& set,
+                              std::span<std::optional<std::size_t>> first) const {
+  const std::vector<anchor_group>& groups = plan_->groups;
+  const std::vector<std::uint8_t>& wanted = scratch_.wanted;
+  const std::vector<std::size_t>& live = scratch_.live;
   std::vector<std::size_t>& found_here = scratch_.found_here;
+  found_here.clear();
+  for (unsigned buckets = set.buckets_at(data.data() + p); buckets != 0; buckets &= buckets - 1)
+    for (std::size_t g : plan_->in_bucket[static_cast<std::size_t>(std::countr_zero(buckets))]) {
+      const anchor_pair& a = groups[g].pair;
+      if (live[g] == 0 || (data[p] & a.mask0) != a.value0 || (data[p + 1] & a.mask1) != a.value1) continue;
+      for (const anchor_member& m : groups[g].members) {
+        if (wanted[m.pattern] == 0 || p < m.offset) continue;
+        const std::size_t start = p - m.offset;
+        const nibble_pattern& pattern = patterns_[m.pattern];
+        if (data.size() - start < pattern.byte_count() || !pattern.matches_at(data.data() + start)) continue;
+        // Two anchors of one pattern may both stand here; the earlier start counts.
+        if (!first[m.pattern] || start < *first[m.pattern]) first[m.pattern] = start;
+        found_here.push_back(m.pattern);
+      }
+    }
+}
+
+bool pattern_finder::settle_found(std::size_t& remaining) const {
+  bool group_done = false;
+  for (std::size_t i : scratch_.found_here) {
+    if (scratch_.wanted[i] == 0) continue;
+    scratch_.wanted[i] = 0;
+    --remaining;
+    for (std::size_t g : plan_->groups_of[i]) group_done |= --scratch_.live[g] == 0;
+  }
+  return group_done;
+}
+
+void pattern_finder::find_first(std::span<const std::uint8_t> data, std::span<std::optional<std::size_t>> first) const {
+  std::size_t remaining = begin_search(data, first);
+  if (remaining == 0) return;
+  anchor_set set = live_anchors();
+
   std::size_t from = 0;
   for (;;) {
     const anchor_hits hits =
@@ -79,35 +118,14 @@ void pattern_finder::find_first(std::span<const std::uint8_t> data, std::span<st
     for (std::uint64_t bits = hits.bits; bits != 0; bits &= bits - 1) {
       const std::size_t p = hits.base + static_cast<std::size_t>(std::countr_zero(bits));
       if (!plan_->has_pair(data.data() + p)) continue;
-      unsigned buckets = set.buckets_at(data.data() + p);
-      found_here.clear();
-      for (; buckets != 0; buckets &= buckets - 1)
-        for (std::size_t g : plan_->in_bucket[static_cast<std::size_t>(std::countr_zero(buckets))]) {
-          const anchor_pair& a = groups[g].pair;
-          if (live[g] == 0 || (data[p] & a.mask0) != a.value0 || (data[p + 1] & a.mask1) != a.value1) continue;
-          for (const anchor_member& m : groups[g].members) {
-            if (wanted[m.pattern] == 0 || p < m.offset) continue;
-            const std::size_t start = p - m.offset;
-            const nibble_pattern& pattern = patterns_[m.pattern];
-            if (size - start < pattern.byte_count() || !pattern.matches_at(data.data() + start)) continue;
-            // Two anchors of one pattern may both stand here; the earlier start counts.
-            if (!first[m.pattern] || start < *first[m.pattern]) first[m.pattern] = start;
-            found_here.push_back(m.pattern);
-          }
-        }
-      if (found_here.empty()) continue;
-      bool group_done = false;
-      for (std::size_t i : found_here) {
-        if (wanted[i] == 0) continue;
-        wanted[i] = 0;
-        --remaining;
-        for (std::size_t g : plan_->groups_of[i]) group_done |= --live[g] == 0;
-      }
+      match_at(data, p, set, first);
+      if (scratch_.found_here.empty()) continue;
+      const bool group_done = settle_found(remaining);
       if (remaining == 0) return;
       // An anchor without patterns only costs checks that fail; where much
       // is left to search, search on without it.
-      if (!group_done || size - p < rebuild_room) continue;
-      set = anchors_of(live);
+      if (!group_done || data.size() - p < rebuild_room) continue;
+      set = anchors_of(scratch_.live);
       from = p + 1;
       break;
     }

@@ -43,6 +43,21 @@ class pattern_finder {
   // The anchors of the groups that still have members looked for.
   anchor_set anchors_of(const std::vector<std::size_t>& live) const;
 
+  // The steps of find_first, over scratch_. Marks the patterns still looked
+  // for, clears their entries and finds the one-byte patterns; returns how
+  // many are left for the anchors.
+  std::size_t begin_search(std::span<const std::uint8_t> data, std::span<std::optional<std::size_t>> first) const;
+  // Counts the members still looked for in each group; returns the anchors
+  // of the groups that have some.
+  anchor_set live_anchors() const;
+  // Checks the patterns of every anchor that stands at p; writes those that
+  // occur there to first and lists them in scratch_.found_here.
+  void match_at(std::span<const std::uint8_t> data, std::size_t p, const anchor_set& set,
+                std::span<std::optional<std::size_t>> first) const;
+  // Stops looking for the patterns just found; true when some group has no
+  // member left.
+  bool settle_found(std::size_t& remaining) const;
+
   std::shared_ptr<const anchor_plan> plan_;
   std::span<const nibble_pattern> patterns_;
   anchor_kernel kernel_;
