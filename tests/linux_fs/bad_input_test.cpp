@@ -137,6 +137,7 @@ TEST(BadInput, EveryOddEntryIsCountedReportedAndLeftWhole) {
     for (const auto& problem : log.problems) ADD_FAILURE() << problem;
 
     EXPECT_EQ(log.entries, static_cast<std::int64_t>(entries.size()));
+    EXPECT_EQ(log.quote, "41.18");  // 7 of 17 identified, the name too long for its target among them
     std::size_t expected_lines = 0;
     for (const bad_entry& e : entries) {
       SCOPED_TRACE(e.shown);
@@ -212,6 +213,7 @@ TEST(BadInput, AFolderOfAHundredThousandEntries) {
   for (const auto& problem : log.problems) ADD_FAILURE() << problem;
 
   EXPECT_EQ(log.entries, count);
+  EXPECT_EQ(log.quote, "0.00");  // 3 of 100000
   EXPECT_EQ(log.identified, (std::map<std::string, std::string>{
                                 {"FILE000007.CHK", ".jpg"}, {"FILE040007.CHK", ".jpg"}, {"FILE080007.CHK", ".jpg"}}));
   EXPECT_TRUE(log.unreadable.empty());

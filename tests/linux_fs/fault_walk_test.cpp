@@ -192,6 +192,12 @@ run_outcome run_once(const walk_config& config, std::optional<planned_fault> fau
 parsed_log check_run(const walk_config& config, const run_outcome& run, const std::string& second_name = {}) {
   parsed_log log = parse_run_log(run.log, config.choice, run.totals);
   for (const auto& problem : log.problems) ADD_FAILURE() << problem;
+  // The folder holds seven entries, the folder among them; at most three
+  // are identified. A listing cut short counts fewer.
+  const std::map<std::size_t, std::string> quote_of_seven = {{0, "0.00"}, {1, "14.29"}, {2, "28.57"}, {3, "42.86"}};
+  if (log.entries == 7) {
+    EXPECT_EQ(log.quote, quote_of_seven.at(log.identified.size()));
+  }
 
   std::set<std::string> allowed_in_output;
   for (const sample& s : samples()) {

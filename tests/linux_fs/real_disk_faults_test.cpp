@@ -109,6 +109,7 @@ TEST(RealDisk, FullOutputDiskFailsWhatDoesNotFitAndLeavesNothingBehind) {
 
     const run_result run = run_over(in, out, c.choice);
     ASSERT_EQ(run.parsed.identified.size(), 2u);
+    EXPECT_EQ(run.parsed.quote, "100.00");  // a file not transferred still counts as identified
     ASSERT_EQ(run.parsed.transfer_failed.count("big.CHK"), 1u);
     EXPECT_EQ(run.parsed.transfer_failed.at("big.CHK"), "Datenträger voll");
     EXPECT_EQ(read_file(in + "/big.CHK"), big);
@@ -149,6 +150,7 @@ TEST(RealDisk, MoveAcrossTwoFileSystemsKeepsEveryByteAndNeverReplaces) {
 
   const run_result run = run_over(here.path(), there.path(), 1);
   EXPECT_EQ(run.parsed.identified.size(), 3u);
+  EXPECT_EQ(run.parsed.quote, "100.00");
   ASSERT_EQ(run.parsed.transfer_failed.size(), 1u);
   EXPECT_EQ(run.parsed.transfer_failed.at("c.CHK"), "Zieldatei existiert bereits");
 
@@ -206,6 +208,7 @@ TEST(RealDisk, ReadOnlyFoldersFailTheTransferAndKeepTheSource) {
 
     const run_result run = run_over(in, out, c.choice);
     EXPECT_EQ(run.parsed.identified.size(), 2u);
+    EXPECT_EQ(run.parsed.quote, "100.00");
     for (const char* name : {"a.CHK", "b.CHK"}) {
       SCOPED_TRACE(name);
       if (c.transferred) {
@@ -255,6 +258,7 @@ TEST(RealDisk, EntriesThatChangeBetweenCountingAndExamination) {
   // The count and the work are of one listing: what went meanwhile is
   // reported, what came is the next run's.
   EXPECT_EQ(run.parsed.entries, 6);
+  EXPECT_EQ(run.parsed.quote, "33.33");  // 2 of the 6 counted
   EXPECT_EQ(run.parsed.identified,
             (std::map<std::string, std::string>{{"a_stays.CHK", ".jpg"}, {"f_stays.CHK", ".pdf"}}));
   EXPECT_EQ(run.parsed.unreadable,
@@ -343,6 +347,7 @@ TEST(RealDisk, FilesThatChangeWhileTheyAreScanned) {
     const bool identified = run.parsed.identified.count("x.CHK") > 0;
     if (c.extension) {
       EXPECT_EQ(identified ? run.parsed.identified.at("x.CHK") : "", *c.extension);
+      EXPECT_EQ(run.parsed.quote, c.extension->empty() ? "0.00" : "100.00");
     }
     if (c.transfer_failure) {
       ASSERT_EQ(run.parsed.transfer_failed.count("x.CHK"), 1u);

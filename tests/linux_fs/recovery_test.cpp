@@ -122,6 +122,7 @@ TEST(Recovery, FolderWithoutEntriesGivesSixLinesAndOneThatCannotBeListedSaysWhy)
        [](disk_run& r) {
          r.put("FILE0000.CHK.jpg", testing::jpeg_sample());
          r.put("notes.txt", testing::jpeg_sample());
+         r.put("FILECHK", testing::jpeg_sample());  // no full stop before CHK
          return r.in;
        },
        ""},

@@ -2,15 +2,17 @@
 // Reads the log of a run back: which entries were identified, which could
 // not be read, which could not be copied or moved, and whether the lines
 // around them and the statistics say the same. Every way the log breaks its
-// own shape is written to `problems`.
+// own shape is written to `problems`. The quote is only checked for its
+// shape (digits, a separator, two decimals); the tests compare it with the
+// figure they expect.
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "quote.hpp"
 #include "recovery.hpp"
 
 namespace rekuper::testing {
@@ -24,6 +26,7 @@ struct parsed_log {
   std::map<std::string, std::string> identified;       // shown name -> extension
   std::map<std::string, std::string> unreadable;       // shown name -> reason
   std::map<std::string, std::string> transfer_failed;  // shown name -> reason
+  std::string quote;                                   // "66.67" of "Quote: 66.67 %"; empty without statistics
   std::vector<std::string> problems;
 };
 
@@ -32,6 +35,25 @@ namespace detail {
 inline bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 inline bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+inline bool all_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "Quote: " and a figure such as 66.67, 0,13 or 100.00, then " %": the
+// figure, or nothing when the line has another shape.
+inline std::optional<std::string> quote_of(std::string_view line) {
+  constexpr std::string_view head = "Quote: ", tail = " %";
+  if (!starts_with(line, head) || !ends_with(line, tail)) return std::nullopt;
+  const std::string_view figure = line.substr(head.size(), line.size() - head.size() - tail.size());
+  if (figure.size() < 4) return std::nullopt;
+  const std::string_view whole = figure.substr(0, figure.size() - 3);
+  const char separator = figure[figure.size() - 3];
+  if (!all_digits(whole) || (separator != '.' && separator != ',') || !all_digits(figure.substr(figure.size() - 2)))
+    return std::nullopt;
+  if (whole.size() > 1 && whole[0] == '0') return std::nullopt;
+  return std::string(figure);
 }
 
 }  // namespace detail
@@ -115,12 +137,19 @@ inline parsed_log parse_run_log(const std::vector<std::string>& log, int choice,
     expected.push_back("davon identifiziert: " + std::to_string(k));
     if (u > 0) expected.push_back("davon nicht lesbar: " + std::to_string(u));
     if (f > 0) expected.push_back("davon nicht übertragen: " + std::to_string(f));
-    expected.push_back("Quote: " + quote_text(k, out.entries, locale_decimal_point()) + " %");
+    // The quote line stands here; it is read below.
+    expected.emplace_back();
     expected.push_back(std::string(log_separator));
   }
   expected.push_back("Ende :)");
   expected.push_back(std::string(log_last_line));
   const std::vector<std::string> tail(log.begin() + static_cast<std::ptrdiff_t>(at), log.end());
+  if (out.entries > 0 && tail.size() == expected.size()) {
+    std::string& quote_line = expected[expected.size() - 4];
+    quote_line = tail[expected.size() - 4];
+    if (const std::optional<std::string> figure = detail::quote_of(quote_line)) out.quote = *figure;
+    else problem("quote line wrong: " + quote_line);
+  }
   if (tail != expected) {
     std::string text = "statistics wrong:";
     for (const auto& line : tail) text += " | " + line;
