@@ -1,5 +1,5 @@
 #pragma once
-// The handful of system calls that the POSIX file system is built from, each
+// The handful of system calls that the Linux file system is built from, each
 // behind a virtual function so that a test can make any single step fail
 // with the error the system would give. The base class calls the system.
 // Every call returns its result or the errno of its failure; none retries.

@@ -1,4 +1,4 @@
-// Whole runs over a small real folder through the POSIX file system, failing
+// Whole runs over a small real folder through the Linux file system, failing
 // one system call at a time: first the calls of a clean run are written
 // down, then the run is made again for every one of those calls and every
 // error that call can give, failing exactly that call. After each run: the

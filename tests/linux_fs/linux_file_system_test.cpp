@@ -1,4 +1,4 @@
-// The POSIX file system on real folders, with single system calls made to
+// The Linux file system on real folders, with single system calls made to
 // fail where a real disk cannot be made to.
 
 #include "linux_file_system.hpp"
