@@ -11,6 +11,8 @@ against, in one run. Builds its data deterministically on first use:
 Every comparison runs its commands in turn, again and again, and reports the
 median wall time of the whole process (page cache hot: every file is read
 once before). Output folders are emptied before each run, outside the time.
+The figures, with those of the micro-benchmarks when --micro names their
+JSON output, go into the figures table of bench/README.md (figures.py).
 """
 
 import argparse
@@ -21,6 +23,8 @@ import statistics
 import subprocess
 import sys
 import time
+
+import figures
 
 GIB = 1 << 30
 DATA_VERSION = "1"  # bump when the generator changes
@@ -110,6 +114,9 @@ def main():
     parser.add_argument("--runs", type=int, default=11, help="runs per command (default 11)")
     parser.add_argument("--file-runs", type=int, default=3, help="runs of file(1) over the folder (default 3)")
     parser.add_argument("--literal-mib", type=int, default=16, help="prefix the literal scan reads (default 16)")
+    parser.add_argument("--micro", help="the micro-benchmarks' JSON output, for the figures table")
+    parser.add_argument("--figures", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "README.md"),
+                        help="the file whose figures table is rewritten (default bench/README.md)")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -126,8 +133,10 @@ def main():
     out_bare = os.path.join(data, "out-bare")
     empty_folder(out)
 
-    log(f"machine: {os.cpu_count()} cores, {platform.processor() or platform.machine()}, "
-        f"Linux {platform.release()}; {args.runs} runs per command, medians of whole-process wall time")
+    machine = (f"{os.cpu_count()} cores, {platform.processor() or platform.machine()}, "
+               f"Linux {platform.release()}")
+    log(f"machine: {machine}; {args.runs} runs per command, medians of whole-process wall time")
+    values = figures.micro_figures(args.micro) if args.micro else {}
     warm([office, folder])
 
     # The deep scan of the 1 GiB file.
@@ -142,6 +151,8 @@ def main():
     literal = measure([("literal", [os.path.join(bench_bin, "rekuper_literal_scan"), office, str(prefix)], None)],
                       max(3, args.runs // 3))
     literal_ms = median_ms(literal["literal"]) * (GIB / prefix)
+    values["scan_vs_cat"] = cli_ms / cat_ms
+    values["literal_vs_scan"] = literal_ms / cli_ms
     log("")
     log("Deep scan of a 1 GiB file with the Office head and none of its patterns")
     log(f"  cat FILE > /dev/null          {cat_ms:9.1f} ms")
@@ -178,6 +189,9 @@ def main():
     bare_ms = median_ms(times["bare"])
     as_run_ms = median_ms(times["as-run"])
     file_ms = median_ms(file_times["file"])
+    values["file_vs_run"] = file_ms / run_ms
+    values["run_vs_bare"] = run_ms / bare_ms
+    values["run_vs_as_run"] = run_ms / as_run_ms
     log("")
     log(f"Run over 10,000 small files, copying into an empty folder ({identified}, "
         f"{sum(1 for _ in open(copies))} copies)")
@@ -189,6 +203,7 @@ def main():
     if "window" in times:
         window_ms = median_ms(times["window"])
         inside = statistics.median(float(text.split()[1]) for text in printed["window"])
+        values["window_vs_run"] = window_ms / run_ms
         log(f"  the window's run (offscreen)  {window_ms:9.1f} ms   {window_ms / run_ms:5.2f} x rekuper-cli (target <= 1.3)")
         log(f"    (the whole program with Qt's start-up; its run alone, from the click on \"Los\" to the")
         log(f"    last line: {inside:.1f} ms, {inside / run_ms:.2f} x rekuper-cli)")
@@ -201,6 +216,11 @@ def main():
     log("")
     log(f"Peak memory of rekuper-cli on a 5 GiB sparse file: {peak / 1024:.1f} MiB (target <= 32), "
         f"{seconds:.2f} s, exit status {status}")
+    values["peak_mib"] = peak / 1024
+
+    figures.write(args.figures, values, machine, args.runs)
+    log("")
+    log(f"The figures table of {os.path.relpath(args.figures)} is written.")
 
 
 if __name__ == "__main__":

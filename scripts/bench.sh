@@ -3,7 +3,8 @@
 # runs the micro-benchmarks, then the whole-run comparisons side by side
 # (rekuper-cli against cat, the literal block scan, file(1) and a bare
 # loop; peak memory on a 5 GiB sparse file). The data is built once, the
-# same bytes every time, in build/bench-data (about 1.2 GiB on disk).
+# same bytes every time, in build/bench-data (about 1.2 GiB on disk). Every
+# run rewrites the figures table of bench/README.md.
 # Not part of scripts/test.sh; the figures never fail anything.
 #
 #   scripts/bench.sh [--runs N] [--quick]
@@ -32,7 +33,8 @@ if cmake --build "$build" --target help | grep -q rekuper_window_run; then
 fi
 
 echo "=== micro-benchmarks"
-"$build/bench/rekuper_micro_bench" --benchmark_min_time="$micro_time"
+"$build/bench/rekuper_micro_bench" --benchmark_min_time="$micro_time" \
+  --benchmark_out="$build/micro.json" --benchmark_out_format=json
 echo
 echo "=== whole runs"
-python3 bench/whole_run.py --build "$build" --data build/bench-data --runs "$runs"
+python3 bench/whole_run.py --build "$build" --data build/bench-data --runs "$runs" --micro "$build/micro.json"

@@ -1,0 +1,104 @@
+"""The figures table of bench/README.md: whole_run.py hands it the figures of
+a benchmark run, and it rewrites the part of the file between its two
+marker lines with the latest figures, the range of the last three runs and
+the targets. The last three runs are kept in a comment inside that part;
+nothing outside it is touched.
+"""
+
+import datetime
+import json
+import re
+
+BEGIN = "<!-- figures: written by scripts/bench.sh at every run; edits between these markers are lost -->"
+END = "<!-- end of figures -->"
+HISTORY = re.compile(r"<!-- history: (.*) -->")
+KEPT_RUNS = 3
+
+# key, comparison, how a value is shown, target
+ROWS = [
+    ("scan_vs_cat", "deep scan of the 1 GiB file: `rekuper-cli` against `cat FILE > /dev/null`",
+     "{:.2f} ×", "at most 1.5 ×"),
+    ("literal_vs_scan", "the literal block scan (scaled) against `rekuper-cli`", "{:.0f} × slower",
+     "at least 100 ×"),
+    ("file_vs_run", "a run over the 10,000 files, copying: `file -b --extension` against `rekuper-cli`",
+     "{:.0f} × slower", "at least 10 ×"),
+    ("run_vs_bare", "the same run against a bare open/read-128/close loop making the same copies", "{:.2f} ×",
+     "at most 1.3 ×"),
+    ("run_vs_as_run", "the same against the bare loop copying as a run does (mode and times kept)", "{:.2f} ×",
+     ""),
+    ("window_vs_run", "the window's run (offscreen, whole program) against `rekuper-cli`", "{:.2f} ×",
+     "at most 1.3 ×"),
+    ("peak_mib", "peak memory of `rekuper-cli` on the 5 GiB sparse file", "{:.1f} MiB", "at most 32 MiB"),
+    ("head_us", "one file's head identified (micro-benchmark)", "{:.2f} µs", ""),
+    ("rules_one_by_one_us", "the same with the rules tried one by one on the text", "{:.1f} µs", ""),
+    ("scan_slowest_gbs", "deep scan over 16 MiB, the slowest container list", "{:.1f} GB/s", ""),
+    ("scan_fastest_gbs", "deep scan over 16 MiB, the fastest container list", "{:.1f} GB/s", ""),
+]
+
+
+def micro_figures(path):
+    """The micro-benchmark figures from Google Benchmark's JSON output."""
+    with open(path) as f:
+        results = json.load(f)["benchmarks"]
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+    out = {}
+    scans = []
+    for r in results:
+        if r.get("run_type") == "aggregate":
+            continue
+        micros = r["real_time"] * scale[r["time_unit"]]
+        if r["name"] == "BM_IdentifyHead":
+            out["head_us"] = micros
+        elif r["name"] == "BM_HeadRulesOneByOne":
+            out["rules_one_by_one_us"] = micros
+        elif r["name"].startswith("BM_DeepScan/") and "bytes_per_second" in r:
+            scans.append(r["bytes_per_second"] / 1e9)
+    if scans:
+        out["scan_slowest_gbs"] = min(scans)
+        out["scan_fastest_gbs"] = max(scans)
+    return out
+
+
+def _history(text):
+    found = HISTORY.search(text)
+    if not found:
+        return []
+    try:
+        return json.loads(found.group(1))
+    except ValueError:
+        return []
+
+
+def table(history):
+    """The block between the markers for the runs in history, latest last."""
+    latest = history[-1]
+    lines = [BEGIN, "",
+             f"Latest run: {latest['when']}, {latest['machine']}; {latest['runs']} runs per command.", "",
+             "| comparison | latest | last three runs | target |", "|---|---|---|---|"]
+    for key, label, shown, target in ROWS:
+        values = [run["values"][key] for run in history if key in run["values"]]
+        if key not in latest["values"]:
+            lines.append(f"| {label} | not measured | | {target} |")
+            continue
+        low, high = shown.format(min(values)), shown.format(max(values))
+        spread = low if low == high else f"{low.split(' ')[0]} to {high}"
+        lines.append(f"| {label} | {shown.format(latest['values'][key])} | {spread} | {target} |")
+    lines += ["", f"<!-- history: {json.dumps(history, ensure_ascii=False)} -->", END]
+    return "\n".join(lines)
+
+
+def write(path, values, machine, runs):
+    """Adds a run to the figures of the file at path and rewrites its table."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    start, end = text.find(BEGIN), text.find(END)
+    block = text[start:end] if 0 <= start < end else ""
+    rounded = {key: round(value, 4) for key, value in values.items()}
+    run = {"when": datetime.date.today().isoformat(), "machine": machine, "runs": runs, "values": rounded}
+    history = (_history(block) + [run])[-KEPT_RUNS:]
+    if block:
+        text = text[:start] + table(history) + text[end + len(END):]
+    else:
+        text = text.rstrip("\n") + "\n\n" + table(history) + "\n"
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
