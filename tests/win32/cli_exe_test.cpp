@@ -93,8 +93,8 @@ TEST(Win32Cli, RunsOverAFolderWithTheLogAsUtf8OnStdout) {
                                " --> FILE0000.CHK als .jpg identifiziert\n" +
                                " --> Stra\xC3\x9F"
                                "e.CHK als .pdf identifiziert\n" +
-                               separator + "\nStatistik\nCHK-Dateien: 3\ndavon identifiziert: 2\nQuote: " +
-                               quote_text(2, 3, locale_decimal_point()) + " %\n" + separator +
+                               separator + "\nStatistik\nCHK-Dateien: 3\ndavon identifiziert: 2\nQuote: 66" +
+                               locale_decimal_point() + "67 %\n" + separator +
                                "\nEnde :)\nP.S. Hoffentlich konnte ich dir helfen!\n";
   EXPECT_EQ(copied.out, expected);
   EXPECT_EQ(copied.exit_code, 0u) << copied.err;

@@ -52,7 +52,7 @@ TEST(Win32Run, CopiesAndMovesWithBackslashPathsAndReportsWhatFails) {
       "davon identifiziert: 2",
       "davon nicht lesbar: 1",
       "davon nicht übertragen: 1",
-      "Quote: " + quote_text(2, 5, locale_decimal_point()) + " %",
+      std::string("Quote: 40") + locale_decimal_point() + "00 %",
       separator,
       "Ende :)",
       "P.S. Hoffentlich konnte ich dir helfen!",
