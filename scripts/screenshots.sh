@@ -87,8 +87,11 @@ xdotool key Tab space
 sleep 2
 import -window "$main" "$out/after-run.png"
 
-# "?" -> "Info": open the first menu, step right to the second, take its item.
+# "?" -> "Info": open the first menu, step right past "Optionen" to the
+# last, take its item.
 xdotool mousemove --window "$main" 15 10 click 1
+sleep 0.3
+xdotool key Right
 sleep 0.3
 xdotool key Right
 sleep 0.3

@@ -69,7 +69,7 @@ void folder_picker::prepare(QFileDialog& dialog) const {
   }
 }
 
-bool folder_picker::Execute(QWidget* owner) {
+bool folder_picker::execute(QWidget* owner) {
   if (!QFileInfo(directory_).isDir()) directory_ = QDir::currentPath();
 
   centred_dialog dialog(owner);

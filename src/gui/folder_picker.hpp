@@ -1,9 +1,11 @@
 #pragma once
 // A folder picker over the non-native file dialog, showing folders only.
-// It remembers its own Directory: the current directory at first, then the
-// folder last confirmed; a Directory that no longer exists is reset to the
+// It remembers its own directory: the current directory at first, then the
+// folder last confirmed; a directory that no longer exists is reset to the
 // current directory before the dialog opens. The dialog opens centred on
 // the screen. Without the new-folder option no folder can be made from it.
+// (The Windows program's picker has the same interface over the shell's
+// folder browser.)
 
 #include <QFileDialog>
 #include <QString>
@@ -22,16 +24,16 @@ class folder_picker {
   explicit folder_picker(new_folder option);
 
   // Shows the dialog; true when the user confirmed a folder, which is then
-  // the new Directory.
-  bool Execute(QWidget* owner);
+  // the new directory(). A cancel leaves directory() as it was.
+  bool execute(QWidget* owner);
 
-  const QString& Directory() const { return directory_; }
-  void set_Directory(const QString& folder) { directory_ = folder; }
+  const QString& directory() const { return directory_; }
+  void set_directory(const QString& folder) { directory_ = folder; }
 
   bool offers_new_folder() const { return option_ == new_folder::offered; }
   void set_runner(dialog_runner runner) { runner_ = std::move(runner); }
 
-  // Prepares a dialog as Execute shows it (folder, options, no new-folder
+  // Prepares a dialog as execute shows it (folder, options, no new-folder
   // button where none is offered).
   void prepare(QFileDialog& dialog) const;
 

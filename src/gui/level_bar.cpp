@@ -5,26 +5,25 @@
 #include <QPainterPath>
 
 #include "bar_levels.hpp"
+#include "window_fonts.hpp"
 
 namespace rekuper {
 
 namespace {
 
-constexpr qreal corner_radius = 3.0;  // arcs of a 6 x 6 ellipse
-const QColor border_colour{0x80, 0x80, 0x80};
+constexpr qreal corner_radius = ui::bar_corner_ellipse / 2.0;
+
+QColor colour(ui::rgb c) { return QColor(c.red, c.green, c.blue); }
 
 }  // namespace
 
 level_colours colours_for_percent(int percent) {
-  const level_gradient gradient = gradient_for_percent(percent);
-  const auto colour = [](rgb c) { return QColor(c.red, c.green, c.blue); };
-  return {colour(gradient.from), colour(gradient.to)};
+  const ui::bar_level& level = ui::level_for_percent(percent);
+  return {colour(level.from), colour(level.to)};
 }
 
 level_bar::level_bar(QWidget* parent) : QWidget(parent) {
-  QFont verdana(QStringLiteral("Verdana"));
-  verdana.setPixelSize(13);  // 10 pt at 96 dpi
-  setFont(verdana);
+  setFont(design_font(ui::font_role::bar));
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
@@ -57,7 +56,7 @@ void level_bar::paintEvent(QPaintEvent*) {
   const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
   shape.addRoundedRect(outline, corner_radius, corner_radius);
-  painter.fillPath(shape, Qt::white);
+  painter.fillPath(shape, colour(ui::bar_background));
 
   const QRectF inner = QRectF(rect()).adjusted(1, 1, -1, -1);
   if (range_.max > range_.min && range_.position > range_.min && inner.width() > 0) {
@@ -74,12 +73,12 @@ void level_bar::paintEvent(QPaintEvent*) {
     painter.restore();
   }
 
-  painter.setPen(QPen(border_colour, 1.0));
+  painter.setPen(QPen(colour(ui::bar_border), 1.0));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(shape);
 
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(Qt::black);
+  painter.setPen(colour(ui::bar_text));
   painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

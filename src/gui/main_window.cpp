@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,29 +13,53 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
 
 #include "edit_with_button.hpp"
 #include "level_bar.hpp"
-#include "product.hpp"
-#include "window_font.hpp"
+#include "window_fonts.hpp"
+
+namespace ui = rekuper::ui;
 
 namespace {
 
-QLabel* make_label(QWidget* parent, const char* name, const QString& text) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
+QString from_utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The folder edits carry bytes as the file system gave them.
 std::string folder_bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
-QString from_utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QLabel* make_label(QWidget* parent, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
 
-// Re-enables a button on every way out of a run.
+// A column in which a parent stacks its aligned controls.
+QVBoxLayout* column_of(QWidget* parent) {
+  if (auto* column = qobject_cast<QVBoxLayout*>(parent->layout())) return column;
+  auto* column = new QVBoxLayout(parent);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  return column;
+}
+
+// Asks for the report's file in the program's own save dialog.
+std::optional<QString> ask_in_dialog(QWidget* owner) {
+  QFileDialog dialog(owner, QStringLiteral("Bericht speichern"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({QStringLiteral("Bericht als CSV (*.csv)"), QStringLiteral("Bericht als JSON (*.json)")});
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
+// Turns a widget off for the run in progress, on again on every way out.
 class disabled_while {
  public:
   explicit disabled_while(QWidget* widget) : widget_(widget), had_focus_(widget->hasFocus()) {
@@ -54,136 +79,176 @@ class disabled_while {
 
 }  // namespace
 
-TfrmMain::TfrmMain(rekuper::file_system& files, QWidget* parent) : QMainWindow(parent), engine_(*this, files) {
-  setObjectName(QStringLiteral("frmMain"));
-  setWindowTitle(rekuper::main_caption());
+TfrmMain::TfrmMain(rekuper::file_system& files, QWidget* parent)
+    : QMainWindow(parent), ask_report_path(ask_in_dialog), engine_(*this, files) {
+  const ui::window_design& design = ui::main_window();
+  setObjectName(from_utf8(design.name));
+  setWindowTitle(from_utf8(design.caption));
   setFont(rekuper::window_font());
 
-  auto* client = new QWidget(this);
-  client->setObjectName(QStringLiteral("client"));
-  auto* column = new QVBoxLayout(client);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  setCentralWidget(client);
-
-  build_panel1();
-  build_panel2();
-  column->addWidget(Panel1);
-  column->addWidget(Panel2, 1);
-  build_status_bar();
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client_);
+  build_controls();
+  bind_controls();
+  chain_tab_order();
   build_menu();
-
-  // "Los" comes before the radio group.
-  setTabOrder(edtInputVZ, edtOutputVZ);
-  setTabOrder(edtOutputVZ, Button2);
-  setTabOrder(Button2, RadioGroup1Items->button(0));
-  setTabOrder(RadioGroup1Items->button(0), RadioGroup1Items->button(1));
-  setTabOrder(RadioGroup1Items->button(1), Memo1);
-  edtInputVZ->setFocus(Qt::OtherFocusReason);
-
   size_client_area();
 }
 
 TfrmMain::~TfrmMain() = default;
 
-void TfrmMain::build_panel1() {
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Panel1->setLineWidth(1);
-  Panel1->setFixedHeight(141);
+// --- built from the design ---
 
-  Label1 = make_label(Panel1, "Label1", QStringLiteral("Ordner der CHK Dateien"));
-  Label1->move(8, 23);
-  Label1->adjustSize();
-
-  edtInputVZ = new rekuper::edit_with_button(Panel1);
-  edtInputVZ->setObjectName(QStringLiteral("edtInputVZ"));
-  edtInputVZ->setGeometry(130, 20, 334, 21);
-  connect(edtInputVZ, &rekuper::edit_with_button::button_clicked, this, &TfrmMain::edtInputVZClickBtn);
-
-  Label2 = make_label(Panel1, "Label2", QStringLiteral("Ausgabe der Dateien"));
-  Label2->move(8, 50);
-  Label2->adjustSize();
-
-  edtOutputVZ = new rekuper::edit_with_button(Panel1);
-  edtOutputVZ->setObjectName(QStringLiteral("edtOutputVZ"));
-  edtOutputVZ->setGeometry(130, 47, 334, 21);
-  connect(edtOutputVZ, &rekuper::edit_with_button::button_clicked, this, &TfrmMain::edtOutputVZClickBtn);
-
-  RadioGroup1 = new QGroupBox(Panel1);
-  RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-  RadioGroup1->setGeometry(130, 70, 334, 31);
-  RadioGroup1Items = new QButtonGroup(RadioGroup1);
-  auto* columns = new QHBoxLayout(RadioGroup1);
-  columns->setContentsMargins(8, 0, 8, 0);
-  columns->setSpacing(0);
-  const QString items[] = {QStringLiteral("Kopieren"), QStringLiteral("Verschieben")};
-  for (int index = 0; index < 2; ++index) {
-    auto* item = new QRadioButton(items[index], RadioGroup1);
-    item->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(index));
-    RadioGroup1Items->addButton(item, index);
-    columns->addWidget(item, 1);
+void TfrmMain::build_controls() {
+  for (const ui::control_design& design : ui::main_window().controls) {
+    QWidget* parent = design.parent.empty() ? client_ : controls_.value(from_utf8(design.parent));
+    if (parent == nullptr) throw std::logic_error("a control of the design comes before its parent");
+    QWidget* control = make_control(design, parent);
+    control->setObjectName(from_utf8(design.name));
+    if (design.font != ui::font_role::normal) control->setFont(rekuper::design_font(design.font));
+    place_control(design, control);
+    if (!design.shown) control->hide();
+    controls_.insert(control->objectName(), control);
   }
-  // Like one control: Tab reaches only the checked item, arrows move between them.
-  connect(RadioGroup1Items, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-    RadioGroup1Items->button(id)->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
-  });
-  RadioGroup1Items->button(1)->setFocusPolicy(Qt::ClickFocus);
-  RadioGroup1Items->button(0)->setChecked(true);
+}
 
-  Button2 = new QPushButton(QStringLiteral("Los"), Panel1);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setGeometry(376, 107, 88, 25);
-  Button2->setAutoDefault(false);
-  Button2->setDefault(false);
+QWidget* TfrmMain::make_control(const ui::control_design& design, QWidget* parent) {
+  switch (design.kind) {
+    case ui::control_kind::panel: {
+      auto* panel = new QFrame(parent);
+      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      panel->setLineWidth(ui::panel_bevel);
+      return panel;
+    }
+    case ui::control_kind::label: {
+      QLabel* label = make_label(parent, from_utf8(design.text));
+      if (design.centred) label->setAlignment(Qt::AlignCenter);
+      return label;
+    }
+    case ui::control_kind::edit_button:
+      return new rekuper::edit_with_button(parent);
+    case ui::control_kind::radio_group: {
+      auto* group = new QGroupBox(parent);
+      auto* items = new QButtonGroup(group);
+      items->setObjectName(from_utf8(design.name) + QStringLiteral("Items"));
+      auto* columns = new QHBoxLayout(group);
+      columns->setContentsMargins(8, 0, 8, 0);
+      columns->setSpacing(0);
+      for (std::size_t index = 0; index < design.items.size(); ++index) {
+        auto* item = new QRadioButton(from_utf8(design.items[index]), group);
+        item->setObjectName(from_utf8(design.name) + QStringLiteral("Item%1").arg(index));
+        items->addButton(item, static_cast<int>(index));
+        columns->addWidget(item, 1);
+        // Like one control: Tab reaches only the chosen item, the arrows move between them.
+        item->setFocusPolicy(index == 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      }
+      connect(items, &QButtonGroup::idToggled, this, [items](int id, bool checked) {
+        items->button(id)->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+      });
+      if (!design.items.empty()) items->button(0)->setChecked(true);
+      return group;
+    }
+    case ui::control_kind::button: {
+      auto* button = new QPushButton(from_utf8(design.text), parent);
+      button->setAutoDefault(false);
+      button->setDefault(false);
+      return button;
+    }
+    case ui::control_kind::level_bar:
+      return new rekuper::level_bar(parent);
+    case ui::control_kind::memo: {
+      auto* memo = new QPlainTextEdit(parent);
+      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+      memo->setTabChangesFocus(true);
+      return memo;
+    }
+    case ui::control_kind::status_bar: {
+      auto* bar = new QStatusBar(this);
+      bar->setSizeGripEnabled(true);
+      QLabel* text = make_label(bar, QString());
+      text->setObjectName(from_utf8(design.name) + QStringLiteral("Text"));
+      text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      bar->addWidget(text, 1);
+      return bar;
+    }
+    default:
+      throw std::logic_error("the main window holds no control of this kind");
+  }
+}
+
+void TfrmMain::place_control(const ui::control_design& design, QWidget* control) {
+  const ui::place& where = design.where;
+  switch (design.align) {
+    case ui::alignment::none:
+      if (where.width == 0 && where.height == 0) {
+        control->move(where.left, where.top);
+        control->adjustSize();
+      } else {
+        control->setGeometry(where.left, where.top, where.width, where.height);
+      }
+      return;
+    case ui::alignment::top:
+    case ui::alignment::bottom:
+      control->setFixedHeight(where.height);
+      if (qobject_cast<QLabel*>(control)) control->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+      break;
+    case ui::alignment::client:
+      break;
+  }
+  if (auto* bar = qobject_cast<QStatusBar*>(control)) {
+    setStatusBar(bar);  // the window's bottom
+    return;
+  }
+  // The design lists a parent's controls top first, the client after them.
+  column_of(control->parentWidget())->addWidget(control, design.align == ui::alignment::client ? 1 : 0);
+}
+
+void TfrmMain::bind_controls() {
+  const auto bind = [this](auto*& member, const char* name) {
+    QWidget* control = controls_.value(QLatin1String(name));
+    member = dynamic_cast<std::remove_reference_t<decltype(member)>>(control);
+    if (member == nullptr) throw std::logic_error(std::string("the design has no control ") + name);
+  };
+  bind(Panel1, "Panel1");
+  bind(Label1, "Label1");
+  bind(edtInputVZ, "edtInputVZ");
+  bind(Label2, "Label2");
+  bind(edtOutputVZ, "edtOutputVZ");
+  bind(RadioGroup1, "RadioGroup1");
+  bind(Button2, "Button2");
+  bind(Panel2, "Panel2");
+  bind(Label3, "Label3");
+  bind(AdvProgressBar1, "AdvProgressBar1");
+  bind(AdvProgressBar2, "AdvProgressBar2");
+  bind(Memo1, "Memo1");
+  bind(StatusBar1, "StatusBar1");
+  RadioGroup1Items = RadioGroup1->findChild<QButtonGroup*>();
+  StatusBar1Text = StatusBar1->findChild<QLabel*>();
+
+  connect(edtInputVZ, &rekuper::edit_with_button::button_clicked, this, &TfrmMain::edtInputVZClickBtn);
+  connect(edtOutputVZ, &rekuper::edit_with_button::button_clicked, this, &TfrmMain::edtOutputVZClickBtn);
   connect(Button2, &QPushButton::clicked, this, &TfrmMain::Button2Click);
 }
 
-void TfrmMain::build_panel2() {
-  Panel2 = new QFrame(this);
-  Panel2->setObjectName(QStringLiteral("Panel2"));
-  Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Panel2->setLineWidth(1);
-  auto* rows = new QVBoxLayout(Panel2);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
-
-  Label3 = make_label(Panel2, "Label3", QString());
-  Label3->setAlignment(Qt::AlignCenter);
-  Label3->setFixedHeight(13);
-  Label3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  rows->addWidget(Label3);
-
-  AdvProgressBar1 = new rekuper::level_bar(Panel2);
-  AdvProgressBar1->setObjectName(QStringLiteral("AdvProgressBar1"));
-  AdvProgressBar1->setFixedHeight(18);
-  rows->addWidget(AdvProgressBar1);
-
-  AdvProgressBar2 = new rekuper::level_bar(Panel2);
-  AdvProgressBar2->setObjectName(QStringLiteral("AdvProgressBar2"));
-  AdvProgressBar2->setFixedHeight(18);
-  AdvProgressBar2->hide();
-  rows->addWidget(AdvProgressBar2);
-
-  Memo1 = new QPlainTextEdit(Panel2);
-  Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setTabChangesFocus(true);
-  rows->addWidget(Memo1, 1);
-}
-
-void TfrmMain::build_status_bar() {
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setSizeGripEnabled(true);
-  StatusBar1->setFixedHeight(19);
-  StatusBar1Text = make_label(StatusBar1, "StatusBar1Text", QString());
-  StatusBar1Text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  StatusBar1->addWidget(StatusBar1Text, 1);
-  setStatusBar(StatusBar1);
+// The design's tab positions; a radio group is one stop, its chosen item.
+void TfrmMain::chain_tab_order() {
+  std::vector<std::pair<int, QWidget*>> stops;
+  for (const ui::control_design& design : ui::main_window().controls)
+    if (design.tab_index >= 0) stops.emplace_back(design.tab_index, controls_.value(from_utf8(design.name)));
+  std::sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<QWidget*> chain;
+  for (const auto& stop : stops) {
+    if (auto* group = qobject_cast<QGroupBox*>(stop.second)) {
+      for (QAbstractButton* item : group->findChild<QButtonGroup*>()->buttons()) chain.push_back(item);
+    } else {
+      chain.push_back(stop.second);
+    }
+  }
+  for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+  if (!chain.empty()) chain.front()->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMain::build_menu() {
@@ -191,31 +256,41 @@ void TfrmMain::build_menu() {
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QFont bold = font();
   bold.setBold(true);
-
-  const auto add_menu = [&](const char* name, const QString& title, const char* item_name, const QString& item_text,
-                            void (TfrmMain::*handler)()) {
-    auto* menu = bar->addMenu(title);
-    menu->setObjectName(QLatin1String(name));
+  for (const ui::menu_design& design : ui::main_menu()) {
+    QMenu* menu = bar->addMenu(from_utf8(design.text));
+    menu->setObjectName(from_utf8(design.name));
     menu->setFont(font());
-    menu->menuAction()->setObjectName(QLatin1String(name));
-    auto* item = new QAction(item_text, menu);
-    item->setObjectName(QLatin1String(item_name));
-    item->setFont(bold);
-    item->setMenuRole(QAction::NoRole);
-    menu->addAction(item);
-    menu->setDefaultAction(item);
-    connect(item, &QAction::triggered, this, handler);
-    return std::pair{menu, item};
-  };
-  std::tie(Datei2, Beenden2) =
-      add_menu("Datei2", QStringLiteral("Datei"), "Beenden2", QStringLiteral("Beenden"), &TfrmMain::Beenden2Click);
-  std::tie(N2, Info2) = add_menu("N2", QStringLiteral("?"), "Info2", QStringLiteral("Info"), &TfrmMain::Info2Click);
+    menu->menuAction()->setObjectName(from_utf8(design.name));
+    for (const ui::menu_item_design& item_design : design.items) {
+      QAction* item = item_design.kind == ui::item_kind::separator ? menu->addSeparator()
+                                                                   : menu->addAction(from_utf8(item_design.text));
+      item->setObjectName(from_utf8(item_design.name));
+      item->setMenuRole(QAction::NoRole);
+      item->setCheckable(item_design.kind == ui::item_kind::check);
+      item->setEnabled(item_design.enabled_at_start);
+      if (item_design.is_default) {
+        item->setFont(bold);
+        menu->setDefaultAction(item);
+      }
+      if (item_design.command) menu_items_[static_cast<std::size_t>(*item_design.command)] = item;
+    }
+  }
+  Datei2 = bar->findChild<QMenu*>(QStringLiteral("Datei2"));
+  options_menu = bar->findChild<QMenu*>(QStringLiteral("options_menu"));
+  N2 = bar->findChild<QMenu*>(QStringLiteral("N2"));
+  Beenden2 = menu_item(ui::menu_command::close_program);
+  Info2 = menu_item(ui::menu_command::show_info);
+  connect(Beenden2, &QAction::triggered, this, &TfrmMain::Beenden2Click);
+  connect(Info2, &QAction::triggered, this, &TfrmMain::Info2Click);
+  connect(menu_item(ui::menu_command::save_report), &QAction::triggered, this, &TfrmMain::save_last_report);
 }
+
+QAction* TfrmMain::menu_item(ui::menu_command command) const { return menu_items_[static_cast<std::size_t>(command)]; }
 
 void TfrmMain::size_client_area() {
   // The designed client area lies below the menu bar.
-  const int menu_height = menuBar()->sizeHint().height();
-  resize(client_width, client_height + menu_height);
+  const ui::window_design& design = ui::main_window();
+  resize(design.client_width, design.client_height + menuBar()->sizeHint().height());
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -234,12 +309,23 @@ std::string TfrmMain::output_folder() { return folder_bytes(edtOutputVZ->text())
 
 rekuper::transfer TfrmMain::transfer_choice() { return rekuper::transfer_from_index(RadioGroup1Items->checkedId()); }
 
+rekuper::run_options TfrmMain::options() {
+  rekuper::run_options chosen;
+  for (std::size_t index = 0; index < menu_items_.size(); ++index) {
+    const auto command = static_cast<ui::menu_command>(index);
+    if (bool rekuper::run_options::*option = ui::option_of(command); option && menu_items_[index])
+      chosen.*option = menu_items_[index]->isChecked();
+  }
+  return chosen;
+}
+
 // During a run, the caption, the status text and the showing of the scan
 // bar are gathered and shown each time the window gets to handle its
 // events, new log lines about ten times a second: the window looks the same
 // at every repaint, and a long run neither lays out the log once per line
 // nor repaints it at every round.
 void TfrmMain::clear_log() {
+  run_started_ = true;  // only a run that passed both folder checks clears the log
   pending_log_.clear();
   Memo1->clear();
 }
@@ -278,6 +364,7 @@ void TfrmMain::show_pending(bool with_log) {
     Memo1->appendPlainText(pending_log_.join(QLatin1Char('\n')));
     pending_log_.clear();
     since_log_.start();
+    follow_log_end();
   }
   if (pending_caption_) {
     Label3->setText(*pending_caption_);
@@ -292,6 +379,14 @@ void TfrmMain::show_pending(bool with_log) {
     if (AdvProgressBar2->isHidden() == shown) AdvProgressBar2->set_visible(shown);
     pending_scan_bar_visible_.reset();
   }
+}
+
+// New lines go to the end of the log, and the log shows its end, as a memo
+// does when lines are added to it: also when the scan bar took some of its
+// height since the last lines came, and the end had slipped out of view.
+void TfrmMain::follow_log_end() {
+  QScrollBar* scroll = Memo1->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
 }
 
 void TfrmMain::set_status_text(std::string_view text) {
@@ -309,11 +404,11 @@ void TfrmMain::process_messages() {
 // --- handlers ---
 
 void TfrmMain::edtInputVZClickBtn() {
-  if (FolderDialog1.Execute(this)) edtInputVZ->setText(FolderDialog1.Directory());
+  if (FolderDialog1.execute(this)) edtInputVZ->setText(FolderDialog1.directory());
 }
 
 void TfrmMain::edtOutputVZClickBtn() {
-  if (FolderDialog2.Execute(this)) edtOutputVZ->setText(FolderDialog2.Directory());
+  if (FolderDialog2.execute(this)) edtOutputVZ->setText(FolderDialog2.directory());
 }
 
 void TfrmMain::Beenden2Click() { close(); }
@@ -324,15 +419,27 @@ void TfrmMain::Info2Click() {
 
 void TfrmMain::Button2Click() {
   if (engine_.running()) return;
+  QAction* save_report = menu_item(ui::menu_command::save_report);
+  run_started_ = false;
   {
     const disabled_while busy(Button2);
+    save_report->setEnabled(false);
     engine_.run();
   }
   show_pending();
+  // The report is of the last run that got past its checks.
+  report_ready_ = report_ready_ || run_started_;
+  save_report->setEnabled(report_ready_);
   if (close_pending_) {
     close_pending_ = false;
     close();
   }
+}
+
+void TfrmMain::save_last_report() {
+  if (engine_.running() || !ask_report_path) return;
+  const std::optional<QString> path = ask_report_path(this);
+  if (path && write_report) write_report(QFile::encodeName(*path).toStdString());
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -1,18 +1,24 @@
 #pragma once
 // The main window: the two folder edits with their pickers, the copy/move
-// choice, "Los", the progress caption, the two bars, the log and the status
-// bar. It is the view of the run and starts the run from "Los".
+// choice, "Los", the progress caption, the two bars, the log, the status
+// bar and the menu, all built from the window's design (src/ui). It is the
+// view of the run and starts the run from "Los".
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "file_system.hpp"
 #include "folder_picker.hpp"
+#include "main_menu.hpp"
 #include "recovery.hpp"
 #include "run_view.hpp"
+#include "window_design.hpp"
 
 class QAction;
 class QButtonGroup;
@@ -34,9 +40,6 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   Q_OBJECT
 
  public:
-  static constexpr int client_width = 474;
-  static constexpr int client_height = 405;
-
   explicit TfrmMain(rekuper::file_system& files, QWidget* parent = nullptr);
   ~TfrmMain() override;
 
@@ -52,10 +55,17 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   // The least time between two showings of new log lines during a run.
   void set_log_interval(int milliseconds) { log_interval_ms_ = milliseconds; }
 
+  // "Bericht speichern...": asks for the report's file (a save dialog;
+  // tests put their own answer here) and hands the chosen path, as bytes
+  // for the file system, to write_report, which writes the last run's report.
+  std::function<std::optional<QString>(QWidget* owner)> ask_report_path;
+  std::function<void(const std::string& path)> write_report;
+
   // rekuper::run_view
   std::string input_folder() override;
   std::string output_folder() override;
   rekuper::transfer transfer_choice() override;
+  rekuper::run_options options() override;
   void clear_log() override;
   void append_log(std::string_view line) override;
   rekuper::progress_bar& run_bar() override;
@@ -70,6 +80,7 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   void Beenden2Click();
   void Info2Click();
   void Button2Click();
+  void save_last_report();
 
   // Controls, named as the window's designer named them.
   QFrame* Panel1;
@@ -89,8 +100,12 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   QLabel* StatusBar1Text;
   QMenu* Datei2;
   QAction* Beenden2;
+  QMenu* options_menu;  // Optionen: the options of the next run
   QMenu* N2;
   QAction* Info2;
+
+  // The item of the menu that gives this command.
+  QAction* menu_item(rekuper::ui::menu_command command) const;
 
   rekuper::folder_picker FolderDialog1{rekuper::folder_picker::new_folder::not_offered};
   rekuper::folder_picker FolderDialog2{rekuper::folder_picker::new_folder::offered};
@@ -100,12 +115,15 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void build_panel1();
-  void build_panel2();
-  void build_status_bar();
+  void build_controls();
+  QWidget* make_control(const rekuper::ui::control_design& design, QWidget* parent);
+  void place_control(const rekuper::ui::control_design& design, QWidget* control);
+  void bind_controls();
+  void chain_tab_order();
   void build_menu();
   void size_client_area();
   void show_pending(bool with_log = true);
+  void follow_log_end();
 
   // AdvProgressBar2 as the deep scan drives it: the range goes to the bar
   // at once, showing and hiding waits for the next event round like the log.
@@ -125,6 +143,9 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   rekuper::recovery engine_;
   scan_bar_view scan_bar_{*this};
   QDialog* info_window_ = nullptr;
+  QWidget* client_ = nullptr;
+  QHash<QString, QWidget*> controls_;                                   // by their design names
+  std::array<QAction*, rekuper::ui::menu_command_count> menu_items_{};  // by command
   QElapsedTimer since_messages_;
   QStringList pending_log_;
   std::optional<QString> pending_caption_;
@@ -135,4 +156,6 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   QElapsedTimer since_log_;
   bool close_pending_ = false;
   bool first_show_ = true;
+  bool run_started_ = false;   // the run in progress got past its checks
+  bool report_ready_ = false;  // a run got past its checks: there is a report to save
 };

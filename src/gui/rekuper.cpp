@@ -3,9 +3,9 @@
 
 #include <QApplication>
 
-#include "info.hpp"
-#include "main_window.hpp"
+#include "info_window.hpp"
 #include "linux_file_system.hpp"
+#include "main_window.hpp"
 #include "start_up.hpp"
 
 int main(int argc, char* argv[]) {

@@ -8,8 +8,8 @@
 #include <QTranslator>
 #include <memory>
 
-#include "product.hpp"
-#include "window_font.hpp"
+#include "version.hpp"
+#include "window_fonts.hpp"
 
 // The resources live in a static library: register them explicitly (at
 // global scope, as the macro wants).
@@ -20,7 +20,7 @@ namespace rekuper {
 void prepare_application(QApplication& application) {
   register_resources();
   QApplication::setApplicationName(QStringLiteral("rekuper"));
-  QApplication::setApplicationVersion(product_version);
+  QApplication::setApplicationVersion(QString::fromLatin1(version_text));
   QApplication::setDesktopFileName(QStringLiteral("de.rekuper.rekuper"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/rekuper.png")));
 

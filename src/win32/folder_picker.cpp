@@ -50,11 +50,10 @@ std::wstring current_directory() {
   return text;
 }
 
-folder_picker::folder_picker(bool new_folder_button)
-    : new_folder_button_(new_folder_button), directory_(current_directory()) {}
+folder_picker::folder_picker(new_folder option) : option_(option), directory_(current_directory()) {}
 
 UINT folder_picker::flags() const {
-  return BIF_NEWDIALOGSTYLE | (new_folder_button_ ? 0u : static_cast<UINT>(BIF_NONEWFOLDERBUTTON));
+  return BIF_NEWDIALOGSTYLE | (offers_new_folder() ? 0u : static_cast<UINT>(BIF_NONEWFOLDERBUTTON));
 }
 
 bool folder_picker::execute(HWND owner) {

@@ -3,7 +3,8 @@
 // its new, resizable style), owned by the window, moved to the centre of
 // the desktop as it opens, with no instruction text and the shell's own
 // caption. Each picker remembers its own folder: the process's current
-// folder at first, afterwards the folder last confirmed in it.
+// folder at first, afterwards the folder last confirmed in it. (The Linux
+// program's picker has the same interface over Qt's file dialog.)
 
 #include <windows.h>
 
@@ -13,8 +14,10 @@ namespace rekuper::win32 {
 
 class folder_picker {
  public:
-  // new_folder_button: whether the browser offers a button for a new folder.
-  explicit folder_picker(bool new_folder_button);
+  // Whether the browser offers a button for a new folder.
+  enum class new_folder { offered, not_offered };
+
+  explicit folder_picker(new_folder option);
 
   // Shows the browser, starting at directory(). True only when the user
   // confirmed a folder with a file-system path; directory() is then that
@@ -24,13 +27,15 @@ class folder_picker {
   bool execute(HWND owner);
 
   const std::wstring& directory() const { return directory_; }
-  void set_directory(std::wstring directory) { directory_ = std::move(directory); }
+  void set_directory(const std::wstring& folder) { directory_ = folder; }
+
+  bool offers_new_folder() const { return option_ == new_folder::offered; }
 
   // The browser's flags (BIF_*), as execute passes them.
   UINT flags() const;
 
  private:
-  bool new_folder_button_;
+  new_folder option_;
   std::wstring directory_;
 };
 

@@ -2,21 +2,21 @@
 
 #include <shellapi.h>
 
-#include "bevel.hpp"
-#include "product.hpp"
+#include <stdexcept>
+
 #include "resource_ids.hpp"
+#include "top_line_bevel.hpp"
+#include "wide_text.hpp"
 #include "window_class.hpp"
-#include "window_fonts.hpp"
 
 using namespace rekuper::win32;
+namespace ui = rekuper::ui;
 
 TfrmInfo* frmInfo = nullptr;
 
 namespace {
 
-constexpr int button1_id = 100;
-constexpr int label10_id = 110;
-constexpr int label12_id = 112;
+constexpr int first_control_id = 101;  // the controls count on from here in the order of the design
 constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_CONTROLPARENT;
 
@@ -24,44 +24,29 @@ void shell_open(HWND owner, const std::wstring& target) {
   ::ShellExecuteW(owner, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+RECT window_rect(HWND window, HWND parent) {
+  RECT box;
+  ::GetWindowRect(window, &box);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&box), 2);
+  return box;
+}
+
 }  // namespace
 
 TfrmInfo::TfrmInfo() {
+  const ui::window_design& design = ui::info_window();
   const wchar_t* name = register_class<TfrmInfo>(L"TfrmInfo", 0, ::GetSysColorBrush(COLOR_BTNFACE), nullptr,
                                                  ::LoadIconW(module_instance(), icon_resource));
-  RECT frame{0, 0, client_width, client_height};
+  RECT frame{0, 0, scale_(design.client_width), scale_(design.client_height)};
   ::AdjustWindowRectEx(&frame, style, FALSE, ex_style);
-  window_ = ::CreateWindowExW(ex_style, name, L"Info", style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                              frame.bottom - frame.top, nullptr, nullptr, module_instance(), this);
-  const window_fonts& fonts = window_fonts::get();
-
-  Label1 = label(L"Rekuper", 16, 20, fonts.title.get());
-  // "Version 0.9.1" ends where the product name above it ends.
-  const std::wstring version = L"Version " + product_version;
-  RECT title;
-  ::GetWindowRect(Label1, &title);
-  ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&title), 2);
-  Label2 = label(version, title.right - text_extent(fonts.normal.get(), version).cx, 52, fonts.normal.get());
-  Label8 = label(copyright_notice, 16, 75, fonts.normal.get());
-  Label9 = label(L"E-Mail:", 16, 94, fonts.normal.get());
-  Label10 = label(mail_address, 54, 94, fonts.link.get());
-  Label11 = label(L"Homepage:", 16, 113, fonts.normal.get());
-  Label12 = label(homepage, 78, 113, fonts.link.get());
-  ::SetWindowLongPtrW(Label10, GWLP_ID, label10_id);
-  ::SetWindowLongPtrW(Label12, GWLP_ID, label12_id);
-  ::SetWindowLongPtrW(Label10, GWL_STYLE, ::GetWindowLongPtrW(Label10, GWL_STYLE) | SS_NOTIFY);
-  ::SetWindowLongPtrW(Label12, GWL_STYLE, ::GetWindowLongPtrW(Label12, GWL_STYLE) | SS_NOTIFY);
-  Bevel1 = make_top_line_bevel(window_, 16, 144, 269, 13);
-  Label3 = label(L"Wenn dir dieses Tool helfen konnte, würde ich mich", 16, 160, fonts.normal.get());
-  Label4 = label(L"über eine kleine Spende sehr freuen.", 16, 175, fonts.normal.get());
-  Label5 = label(L"Privatleuten ist es freigestellt zu Spenden.", 16, 194, fonts.normal.get());
-  Label6 = label(L"Bei Firmen finde ich eine Spende von 10 Eurocent", 16, 213, fonts.normal.get());
-  Label7 = label(L"für jede wiederhergestellte Datei sinnvoll.", 16, 228, fonts.normal.get());
-  AdvPicture2 = std::make_unique<picture>(window_, 102, 255, 85, 37, donation_resource, L"Internet-Link");
-  AdvPicture2->on_click = [this] { AdvPicture2Click(); };
-  Bevel2 = make_top_line_bevel(window_, 16, 298, 269, 13);
-  Button1 = make_child(window_, L"BUTTON", L"Ok", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 210, 317, 75, 25,
-                       button1_id);
+  const std::wstring caption = to_wide(design.caption);
+  window_ =
+      ::CreateWindowExW(ex_style, name, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                        frame.bottom - frame.top, nullptr, nullptr, module_instance(), this);
+  int id = first_control_id;
+  for (const ui::control_design& control : design.controls)
+    controls_.push_back({&control, make_control(control, id++)});
+  bind_controls();
   open_link = [this](const std::wstring& target) { shell_open(owner_ != nullptr ? owner_ : window_, target); };
 }
 
@@ -69,12 +54,71 @@ TfrmInfo::~TfrmInfo() {
   if (window_ != nullptr) ::DestroyWindow(window_);
 }
 
-HWND TfrmInfo::label(const std::wstring& text, int x, int y, HFONT font) {
-  const SIZE size = text_extent(font, text);
-  HWND control =
-      make_child(window_, L"STATIC", text.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, x, y, size.cx, size.cy, 0);
-  use_font(control, font);
-  return control;
+HWND TfrmInfo::make_control(const ui::control_design& design, int id) {
+  const RECT place = scale_(design.where);
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  const std::wstring text = to_wide(design.text);
+  HFONT font = fonts_.of(design.font);
+  switch (design.kind) {
+    case ui::control_kind::label:
+    case ui::control_kind::link: {
+      const SIZE size = text_extent(font, text);  // sized to its text
+      int left = place.left;
+      // Ends where the control named ends (the version under the product name).
+      if (!design.right_end_of.empty()) left = window_rect(control(design.right_end_of), window_).right - size.cx;
+      const DWORD notify = design.kind == ui::control_kind::link ? SS_NOTIFY : 0;
+      HWND label = make_child(window_, L"STATIC", text.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX | notify, left,
+                              place.top, size.cx, size.cy, id);
+      use_font(label, font);
+      return label;
+    }
+    case ui::control_kind::bevel:
+      return make_top_line_bevel(window_, place.left, place.top, width, height);
+    case ui::control_kind::picture:
+      pictures_.push_back(std::make_unique<picture>(window_, place.left, place.top, width, height, donation_resource,
+                                                    to_wide(design.hint)));
+      return pictures_.back()->hwnd();
+    case ui::control_kind::button: {
+      HWND button = make_child(window_, L"BUTTON", text.c_str(), WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON,
+                               place.left, place.top, width, height, id);
+      use_font(button, font);
+      return button;
+    }
+    default:
+      throw std::logic_error("the info window holds no control of this kind");
+  }
+}
+
+HWND TfrmInfo::control(std::string_view name) const {
+  for (const made_control& made : controls_)
+    if (made.design->name == name) return made.window;
+  return nullptr;
+}
+
+void TfrmInfo::bind_controls() {
+  const auto bind = [this](HWND& member, std::string_view name) {
+    member = control(name);
+    if (member == nullptr) throw std::logic_error("the design has no control " + std::string(name));
+  };
+  bind(Label1, "Label1");
+  bind(Label2, "Label2");
+  bind(Label8, "Label8");
+  bind(Label9, "Label9");
+  bind(Label10, "Label10");
+  bind(Label11, "Label11");
+  bind(Label12, "Label12");
+  bind(Bevel1, "Bevel1");
+  bind(Label3, "Label3");
+  bind(Label4, "Label4");
+  bind(Label5, "Label5");
+  bind(Label6, "Label6");
+  bind(Label7, "Label7");
+  bind(Bevel2, "Bevel2");
+  bind(Button1, "Button1");
+  HWND picture_window = nullptr;
+  bind(picture_window, "AdvPicture2");
+  AdvPicture2 = pictures_.front().get();
+  AdvPicture2->on_click = [this] { AdvPicture2Click(); };
 }
 
 int TfrmInfo::ShowModal(HWND owner) {
@@ -92,6 +136,7 @@ int TfrmInfo::ShowModal(HWND owner) {
   }
   if (owner != nullptr) ::EnableWindow(owner, FALSE);
   ::SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  focus_ = Button1;  // every showing starts on "Ok"
   ::ShowWindow(window_, SW_SHOW);
   ::SetFocus(Button1);
   modal_ = true;
@@ -120,30 +165,23 @@ int TfrmInfo::ShowModal(HWND owner) {
 
 void TfrmInfo::close() { modal_ = false; }
 
-void TfrmInfo::Label10Click() { open_link(L"mailto:" + mail_address); }
-void TfrmInfo::Label12Click() { open_link(homepage); }
-void TfrmInfo::AdvPicture2Click() { open_link(donation_page); }
+void TfrmInfo::open_target_of(std::string_view name) {
+  open_link(to_wide(ui::control(ui::info_window(), name).target));
+}
+
+void TfrmInfo::Label10Click() { open_target_of("Label10"); }
+void TfrmInfo::Label12Click() { open_target_of("Label12"); }
+void TfrmInfo::AdvPicture2Click() { open_target_of("AdvPicture2"); }
 void TfrmInfo::Button1Click() { close(); }
 
 LRESULT TfrmInfo::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
-      switch (LOWORD(w)) {
-        case button1_id:
-          if (HIWORD(w) == BN_CLICKED) Button1Click();
-          return 0;
-        case label10_id:
-          if (HIWORD(w) == STN_CLICKED) Label10Click();
-          return 0;
-        case label12_id:
-          if (HIWORD(w) == STN_CLICKED) Label12Click();
-          return 0;
-        case IDOK:  // Enter: a push button with the focus is pressed
-          if (::GetFocus() == Button1) Button1Click();
-          return 0;
-        default:
-          return 0;  // Escape (IDCANCEL) does nothing
-      }
+      on_command(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l));
+      return 0;
+    case WM_ACTIVATE:
+      on_activate(LOWORD(w));
+      return 0;
     case WM_SETCURSOR:
       if (is_link(reinterpret_cast<HWND>(w))) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
@@ -152,8 +190,10 @@ LRESULT TfrmInfo::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
       break;
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(w);
+      const ui::rgb link = ui::link_colour;
       ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-      ::SetTextColor(dc, is_link(reinterpret_cast<HWND>(l)) ? RGB(0, 0, 0xFF) : ::GetSysColor(COLOR_WINDOWTEXT));
+      ::SetTextColor(dc, is_link(reinterpret_cast<HWND>(l)) ? RGB(link.red, link.green, link.blue)
+                                                            : ::GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_CLOSE:
@@ -166,4 +206,23 @@ LRESULT TfrmInfo::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
       break;
   }
   return ::DefWindowProcW(window, message, w, l);
+}
+
+void TfrmInfo::on_command(WORD id, WORD code, HWND from) {
+  if (from == Button1 && code == BN_CLICKED) Button1Click();
+  if (from == Label10 && code == STN_CLICKED) Label10Click();
+  if (from == Label12 && code == STN_CLICKED) Label12Click();
+  // Enter: a push button with the focus is pressed; Escape (IDCANCEL) does nothing.
+  if (from == nullptr && id == IDOK && ::GetFocus() == Button1) Button1Click();
+}
+
+// As a dialog does: leaving the window notes the control with the focus,
+// coming back gives it the focus again, never the window's frame.
+void TfrmInfo::on_activate(WORD state) {
+  if (state == WA_INACTIVE) {
+    HWND focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(window_, focus)) focus_ = focus;
+  } else {
+    ::SetFocus(focus_ != nullptr && ::IsChild(window_, focus_) ? focus_ : Button1);
+  }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The info window frmInfo: the product and its version, the copyright
 // notice, the mail and homepage links, the request for a donation with the
-// donation picture, and "Ok". A stay-on-top tool window of a fixed size,
+// donation picture, and "Ok", built from the window's design (src/ui) at
+// the places of a layout scale. A stay-on-top tool window of a fixed size,
 // created hidden at start-up and shown modally from the main window's
 // "Info"; closing only hides it, and the next showing finds it where it was.
 
@@ -12,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "layout_scale.hpp"
 #include "picture.hpp"
+#include "window_design.hpp"
+#include "window_fonts.hpp"
 
 class TfrmInfo {
  public:
-  static constexpr int client_width = 299;
-  static constexpr int client_height = 362;
   static constexpr int mrCancel = 2;
 
   TfrmInfo();
@@ -45,17 +47,34 @@ class TfrmInfo {
   HWND Label1 = nullptr, Label2 = nullptr, Label8 = nullptr, Label9 = nullptr, Label10 = nullptr, Label11 = nullptr,
        Label12 = nullptr, Bevel1 = nullptr, Label3 = nullptr, Label4 = nullptr, Label5 = nullptr, Label6 = nullptr,
        Label7 = nullptr, Bevel2 = nullptr, Button1 = nullptr;
-  std::unique_ptr<rekuper::win32::picture> AdvPicture2;
+  rekuper::win32::picture* AdvPicture2 = nullptr;
+
+  // A control of the design by its name; null for a name it does not hold.
+  HWND control(std::string_view name) const;
 
   LRESULT handle(HWND window, UINT message, WPARAM w, LPARAM l);
 
  private:
-  HWND label(const std::wstring& text, int x, int y, HFONT font);
+  struct made_control {
+    const rekuper::ui::control_design* design;
+    HWND window;
+  };
+
+  HWND make_control(const rekuper::ui::control_design& design, int id);
+  void bind_controls();
+  void open_target_of(std::string_view name);
   void close();
+  void on_command(WORD id, WORD code, HWND from);
+  void on_activate(WORD state);
   bool is_link(HWND control) const { return control == Label10 || control == Label12; }
 
+  rekuper::win32::layout_scale scale_;
+  rekuper::win32::window_fonts fonts_{scale_};
   HWND window_ = nullptr;
   HWND owner_ = nullptr;
+  HWND focus_ = nullptr;  // the control that had the focus when the window was left
+  std::vector<made_control> controls_;
+  std::vector<std::unique_ptr<rekuper::win32::picture>> pictures_;
   bool modal_ = false;
   bool shown_before_ = false;
 };

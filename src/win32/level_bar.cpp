@@ -3,14 +3,12 @@
 #include "bar_levels.hpp"
 #include "gdi_object.hpp"
 #include "window_class.hpp"
-#include "window_fonts.hpp"
 
 namespace rekuper::win32 {
 
 namespace {
 
-constexpr int corner = 6;  // the ellipse of the rounded corners
-constexpr COLORREF border_colour = RGB(0x80, 0x80, 0x80);
+COLORREF colour(ui::rgb c) { return RGB(c.red, c.green, c.blue); }
 
 // The width of the fill within an inner width.
 long fill_width(const bar_range& range, long inner) {
@@ -36,16 +34,16 @@ void vertical_gradient(HDC dc, const RECT& box, COLORREF top, COLORREF bottom) {
 }  // namespace
 
 level_colours colours_for_percent(int percent) {
-  const level_gradient gradient = gradient_for_percent(percent);
-  const auto colour = [](rgb c) { return RGB(c.red, c.green, c.blue); };
-  return {colour(gradient.from), colour(gradient.to)};
+  const ui::bar_level& level = ui::level_for_percent(percent);
+  return {colour(level.from), colour(level.to)};
 }
 
-level_bar::level_bar(HWND parent, int x, int y, int width, int height, bool visible) {
+level_bar::level_bar(HWND parent, const RECT& place, bool visible) {
   const wchar_t* name =
       register_class<level_bar>(L"RekuperLevelBar", CS_HREDRAW | CS_VREDRAW, nullptr, nullptr, nullptr);
-  window_ = ::CreateWindowExW(0, name, L"", WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), x, y, width,
-                              height, parent, nullptr, module_instance(), this);
+  window_ =
+      ::CreateWindowExW(0, name, L"", WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, parent, nullptr, module_instance(), this);
 }
 
 void level_bar::set_min(std::int64_t value) {
@@ -87,8 +85,10 @@ void level_bar::paint(HDC target) const {
     const selected use_bitmap(dc, bitmap.get());
     // Outside the rounded corners the parent shows.
     ::FillRect(dc, &box, ::GetSysColorBrush(COLOR_BTNFACE));
-    const gdi_object<HRGN> shape(::CreateRoundRectRgn(0, 0, width + 1, height + 1, corner, corner));
-    ::FillRgn(dc, shape.get(), static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    const gdi_object<HRGN> shape(
+        ::CreateRoundRectRgn(0, 0, width + 1, height + 1, ui::bar_corner_ellipse, ui::bar_corner_ellipse));
+    const brush_object background(::CreateSolidBrush(colour(ui::bar_background)));
+    ::FillRgn(dc, shape.get(), background.get());
     const long fill = fill_width(range_, width - 2);
     if (fill > 0) {
       ::SelectClipRgn(dc, shape.get());
@@ -96,11 +96,11 @@ void level_bar::paint(HDC target) const {
       vertical_gradient(dc, RECT{1, 1, 1 + fill, height - 1}, colours.from, colours.to);
       ::SelectClipRgn(dc, nullptr);
     }
-    const brush_object border(::CreateSolidBrush(border_colour));
+    const brush_object border(::CreateSolidBrush(colour(ui::bar_border)));
     ::FrameRgn(dc, shape.get(), border.get(), 1, 1);
-    const selected use_font(dc, window_fonts::get().bar.get());
+    const selected use_font(dc, font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, RGB(0, 0, 0));
+    ::SetTextColor(dc, colour(ui::bar_text));
     const std::wstring label = text();
     RECT text_box = box;
     ::DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text_box,
@@ -128,6 +128,12 @@ LRESULT level_bar::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_SIZE:
       drawn_fill_ = -1;
       return ::DefWindowProcW(window, message, w, l);
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(w);
+      if (LOWORD(l) != 0) ::InvalidateRect(window, nullptr, FALSE);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
     default:
       return ::DefWindowProcW(window, message, w, l);
   }

@@ -2,7 +2,8 @@
 // The level-coloured progress bar: white with a grey border whose corners
 // are arcs of a 6 x 6 ellipse, filled from the left with a gradient in the
 // colours of the level that the percentage reaches (below 70, 70 to 89,
-// 90 to 99, 100), the percentage and "%" centred on it in Verdana 10 pt.
+// 90 to 99, 100), the percentage and "%" centred on it in the font it is
+// given (WM_SETFONT).
 // The range and the position are 64-bit; a position outside the range is
 // held at the nearer bound.
 
@@ -23,7 +24,7 @@ level_colours colours_for_percent(int percent);
 
 class level_bar : public progress_bar {
  public:
-  level_bar(HWND parent, int x, int y, int width, int height, bool visible);
+  level_bar(HWND parent, const RECT& place, bool visible);
   level_bar(const level_bar&) = delete;
   level_bar& operator=(const level_bar&) = delete;
 
@@ -55,6 +56,7 @@ class level_bar : public progress_bar {
   void paint(HDC dc) const;
 
   HWND window_ = nullptr;
+  HFONT font_ = nullptr;
   bar_range range_{0, 100, 0};
   int drawn_percent_ = -1;
   long drawn_fill_ = -1;

@@ -1,54 +1,30 @@
 #include "main_window.hpp"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
+#include "align_layout.hpp"
 #include "info_window.hpp"
-#include "product.hpp"
 #include "resource_ids.hpp"
 #include "wide_text.hpp"
 #include "window_class.hpp"
-#include "window_fonts.hpp"
 
 using namespace rekuper::win32;
+namespace ui = rekuper::ui;
 
 TfrmMain* frmMain = nullptr;
 
 namespace {
 
-constexpr int edtInputVZ_id = 101;
-constexpr int edtOutputVZ_id = 102;
-constexpr int Button2_id = 103;
-constexpr int RadioGroup1_id = 104;
-constexpr int Kopieren_id = 105;
-constexpr int Verschieben_id = 106;
-constexpr int Label3_id = 107;
-constexpr int Memo1_id = 108;
-constexpr int StatusBar1_id = 109;
+constexpr int first_control_id = 101;  // the controls count on from here in the order of the design
 constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD ex_style = WS_EX_CONTROLPARENT;
 // Repaints during a run: about 60 a second.
 constexpr auto pump_interval = std::chrono::milliseconds(16);
-
-HWND label(HWND parent, const std::wstring& text, int x, int y) {
-  const SIZE size = text_extent(window_fonts::get().normal.get(), text);
-  return make_child(parent, L"STATIC", text.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, x, y, size.cx, size.cy, 0);
-}
-
-HMENU make_menu() {
-  HMENU bar = ::CreateMenu();
-  HMENU file = ::CreatePopupMenu();
-  ::AppendMenuW(file, MF_STRING, TfrmMain::Beenden2, L"Beenden");
-  ::SetMenuDefaultItem(file, TfrmMain::Beenden2, FALSE);
-  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"Datei");
-  HMENU help = ::CreatePopupMenu();
-  ::AppendMenuW(help, MF_STRING, TfrmMain::Info2, L"Info");
-  ::SetMenuDefaultItem(help, TfrmMain::Info2, FALSE);
-  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"?");
-  return bar;
-}
 
 // The radio group holds its items; what they tell it goes on to the window.
 LRESULT CALLBACK forward_to_window(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR) {
@@ -72,10 +48,75 @@ LRESULT CALLBACK forward_to_window(HWND window, UINT message, WPARAM w, LPARAM l
   return ::DefSubclassProc(window, message, w, l);
 }
 
+// The log takes every key but Tab: a multi-line edit asks for all keys, so
+// Tab and Shift+Tab would stay in it instead of moving on to the next control.
+LRESULT CALLBACK tab_leaves_memo(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR) {
+  if (message == WM_GETDLGCODE) {
+    LRESULT code = ::DefSubclassProc(window, message, w, l);
+    const auto* key = reinterpret_cast<const MSG*>(l);
+    if (key != nullptr && (key->message == WM_KEYDOWN || key->message == WM_CHAR) && key->wParam == VK_TAB)
+      code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    return code;
+  }
+  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(window, tab_leaves_memo, id);
+  return ::DefSubclassProc(window, message, w, l);
+}
+
 bool is_our_window(HWND window) {
   wchar_t name[32] = {};
   ::GetClassNameW(window, name, 32);
   return std::wstring_view(name) == L"TfrmMain" || std::wstring_view(name) == L"TfrmInfo";
+}
+
+bool has_visible_style(HWND window) { return (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+template <typename Control>
+Control* object_of(const std::vector<std::unique_ptr<Control>>& owned, HWND window) {
+  for (const auto& control : owned)
+    if (control->hwnd() == window) return control.get();
+  return nullptr;
+}
+
+template <typename Member>
+void bind(Member& member, Member found, std::string_view name) {
+  if (!found) throw std::logic_error("the design has no control " + std::string(name));
+  member = found;
+}
+
+HMENU make_menu() {
+  HMENU bar = ::CreateMenu();
+  for (const ui::menu_design& design : ui::main_menu()) {
+    HMENU popup = ::CreatePopupMenu();
+    for (const ui::menu_item_design& item : design.items) {
+      if (item.kind == ui::item_kind::separator) {
+        ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+        continue;
+      }
+      const int id = item.command ? menu_id(*item.command) : 0;
+      const UINT flags = MF_STRING | (item.enabled_at_start ? MF_ENABLED : MF_GRAYED) | MF_UNCHECKED;
+      ::AppendMenuW(popup, flags, static_cast<UINT_PTR>(id), to_wide(item.text).c_str());
+      if (item.is_default) ::SetMenuDefaultItem(popup, static_cast<UINT>(id), FALSE);
+    }
+    ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), to_wide(design.text).c_str());
+  }
+  return bar;
+}
+
+// Asks for the report's file in the system's save dialog.
+std::optional<std::wstring> ask_in_dialog(HWND owner) {
+  std::wstring path(32768, L'\0');  // long paths too
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = L"Bericht als CSV (*.csv)\0*.csv\0Bericht als JSON (*.json)\0*.json\0";
+  dialog.lpstrFile = path.data();
+  dialog.nMaxFile = static_cast<DWORD>(path.size());
+  dialog.lpstrTitle = L"Bericht speichern";
+  dialog.lpstrDefExt = L"csv";
+  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
+  path.resize(path.find(L'\0'));
+  return path;
 }
 
 }  // namespace
@@ -91,19 +132,22 @@ void dispatch_message(MSG& message) {
 
 }  // namespace rekuper::win32
 
-TfrmMain::TfrmMain(rekuper::file_system& files) : engine_(*this, files) {
+TfrmMain::TfrmMain(rekuper::file_system& files) : ask_report_path(ask_in_dialog), engine_(*this, files) {
+  const ui::window_design& design = ui::main_window();
   HICON icon = ::LoadIconW(module_instance(), icon_resource);
   const wchar_t* name = register_class<TfrmMain>(L"TfrmMain", 0, ::GetSysColorBrush(COLOR_BTNFACE), nullptr, icon);
   MainMenu1 = make_menu();
-  RECT frame{0, 0, client_width, client_height};
+  RECT frame{0, 0, scale_(design.client_width), scale_(design.client_height)};
   ::AdjustWindowRectEx(&frame, style, TRUE, ex_style);
-  const std::wstring caption = main_caption();
+  const std::wstring caption = to_wide(design.caption);
   window_ =
       ::CreateWindowExW(ex_style, name, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                         frame.bottom - frame.top, nullptr, MainMenu1, module_instance(), this);
   ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   create_controls();
+  bind_controls();
+  chain_tab_order();
   arrange();
 }
 
@@ -111,73 +155,159 @@ TfrmMain::~TfrmMain() {
   if (window_ != nullptr) ::DestroyWindow(window_);
 }
 
+// --- built from the design ---
+
 void TfrmMain::create_controls() {
-  // Made in tab order: the order of creation is the order of the Tab key.
-  Panel1 = std::make_unique<panel>(window_, 0, 0, client_width, panel1_height);
-  HWND p1 = Panel1->hwnd();
-  Label1 = label(p1, L"Ordner der CHK Dateien", 8, 23);
-  edtInputVZ = std::make_unique<edit_button>(p1, 130, 20, 334, 21, edtInputVZ_id);
-  edtInputVZ->on_click_button = [this] { edtInputVZClickBtn(); };
-  Label2 = label(p1, L"Ausgabe der Dateien", 8, 50);
-  edtOutputVZ = std::make_unique<edit_button>(p1, 130, 47, 334, 21, edtOutputVZ_id);
-  edtOutputVZ->on_click_button = [this] { edtOutputVZClickBtn(); };
-  Button2 = make_child(p1, L"BUTTON", L"Los", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 376, 107, 88, 25, Button2_id);
-  RadioGroup1 = make_child(p1, L"BUTTON", L"", WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX, 130, 70, 334, 31,
-                           RadioGroup1_id, WS_EX_CONTROLPARENT);
-  ::SetWindowSubclass(RadioGroup1, forward_to_window, 1, 0);
-  const int item_width = (334 - 16) / 2;
-  RadioGroup1Items[0] =
-      make_child(RadioGroup1, L"BUTTON", L"Kopieren", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 8, 11,
-                 item_width, 16, Kopieren_id);
-  RadioGroup1Items[1] = make_child(RadioGroup1, L"BUTTON", L"Verschieben", WS_VISIBLE | BS_AUTORADIOBUTTON,
-                                   8 + item_width, 11, item_width, 16, Verschieben_id);
-  ::SendMessageW(RadioGroup1Items[0], BM_SETCHECK, BST_CHECKED, 0);
-
-  Panel2 =
-      std::make_unique<panel>(window_, 0, panel1_height, client_width, client_height - panel1_height - status_height);
-  HWND p2 = Panel2->hwnd();
-  Label3 = make_child(p2, L"STATIC", L"", WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 1, 1, client_width - 2, label3_height,
-                      Label3_id);
-  AdvProgressBar1 = std::make_unique<level_bar>(p2, 1, 1 + label3_height, client_width - 2, bar_height, true);
-  AdvProgressBar2 =
-      std::make_unique<level_bar>(p2, 1, 1 + label3_height + bar_height, client_width - 2, bar_height, false);
-  AdvProgressBar2->on_visibility_change([](void* self) { static_cast<TfrmMain*>(self)->arrange(); }, this);
-  Memo1 = make_child(p2, L"EDIT", L"",
-                     WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_WANTRETURN |
-                         ES_AUTOVSCROLL | ES_NOHIDESEL,
-                     1, 32, client_width - 2, 100, Memo1_id, WS_EX_CLIENTEDGE);
-  ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);  // no limit but memory
-
-  StatusBar1 = ::CreateWindowExW(
-      0, STATUSCLASSNAMEW, L"",
-      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0,
-      client_height - status_height, client_width, status_height, window_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(StatusBar1_id)), module_instance(), nullptr);
-  use_font(StatusBar1, window_fonts::get().normal.get());
-  ::SendMessageW(StatusBar1, SB_SIMPLE, TRUE, 0);
-}
-
-void TfrmMain::arrange() {
-  if (!Memo1) return;
-  RECT client;
-  ::GetClientRect(window_, &client);
-  const int width = client.right, height = client.bottom;
-  const int panel2_height = std::max(0, height - panel1_height - status_height);
-  const int inner = std::max(0, width - 2 * panel::bevel);
-  ::MoveWindow(Panel1->hwnd(), 0, 0, width, panel1_height, TRUE);
-  ::MoveWindow(StatusBar1, 0, height - status_height, width, status_height, TRUE);
-  ::MoveWindow(Panel2->hwnd(), 0, panel1_height, width, panel2_height, TRUE);
-  int y = panel::bevel;
-  ::MoveWindow(Label3, panel::bevel, y, inner, label3_height, TRUE);
-  y += label3_height;
-  ::MoveWindow(AdvProgressBar1->hwnd(), panel::bevel, y, inner, bar_height, TRUE);
-  y += bar_height;
-  if (AdvProgressBar2->visible()) {
-    ::MoveWindow(AdvProgressBar2->hwnd(), panel::bevel, y, inner, bar_height, TRUE);
-    y += bar_height;
+  int id = first_control_id;
+  for (const ui::control_design& design : ui::main_window().controls) {
+    HWND parent = design.parent.empty() ? window_ : control(design.parent);
+    if (parent == nullptr) throw std::logic_error("a control of the design comes before its parent");
+    HWND made = make_control(design, parent, id++);
+    if (design.kind != ui::control_kind::panel) use_font(made, fonts_.of(design.font));
+    controls_.push_back({&design, made});
   }
-  ::MoveWindow(Memo1, panel::bevel, y, inner, std::max(0, panel2_height - panel::bevel - y), TRUE);
 }
+
+HWND TfrmMain::make_control(const ui::control_design& design, HWND parent, int id) {
+  // Aligned controls get their places from arrange().
+  const RECT place = design.align == ui::alignment::none ? scale_(design.where) : RECT{};
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  const std::wstring text = to_wide(design.text);
+  switch (design.kind) {
+    case ui::control_kind::panel:
+      panels_.push_back(std::make_unique<panel>(parent, place));
+      return panels_.back()->hwnd();
+    case ui::control_kind::label: {
+      const DWORD align = design.centred ? SS_CENTER : SS_LEFT;
+      SIZE size{width, height};
+      if (design.align == ui::alignment::none && width == 0 && height == 0)
+        size = text_extent(fonts_.of(design.font), text);  // sized to its text
+      return make_child(parent, L"STATIC", text.c_str(), WS_VISIBLE | align | SS_NOPREFIX, place.left, place.top,
+                        size.cx, size.cy, id);
+    }
+    case ui::control_kind::edit_button:
+      edits_.push_back(std::make_unique<edit_with_button>(parent, place, id, to_wide(ui::edit_button_caption),
+                                                          scale_(ui::edit_button_width)));
+      return edits_.back()->hwnd();
+    case ui::control_kind::radio_group: {
+      HWND group = make_child(parent, L"BUTTON", L"", WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX, place.left, place.top,
+                              width, height, id, WS_EX_CONTROLPARENT);
+      ::SetWindowSubclass(group, forward_to_window, 1, 0);
+      // The items side by side, the first one chosen and the group's one tab stop.
+      const int margin = scale_(8);
+      const int count = static_cast<int>(design.items.size());
+      const int item_width = count > 0 ? (width - 2 * margin) / count : 0;
+      for (int index = 0; index < count; ++index) {
+        const DWORD first = index == 0 ? WS_TABSTOP | WS_GROUP : 0;
+        HWND item = make_child(group, L"BUTTON", to_wide(design.items[static_cast<std::size_t>(index)]).c_str(),
+                               WS_VISIBLE | BS_AUTORADIOBUTTON | first, margin + index * item_width, scale_(11),
+                               item_width, scale_(16), index + 1);
+        use_font(item, fonts_.of(design.font));
+        if (index == 0) ::SendMessageW(item, BM_SETCHECK, BST_CHECKED, 0);
+      }
+      return group;
+    }
+    case ui::control_kind::button:
+      return make_child(parent, L"BUTTON", text.c_str(), WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, place.left, place.top,
+                        width, height, id);
+    case ui::control_kind::level_bar: {
+      bars_.push_back(std::make_unique<level_bar>(parent, place, design.shown));
+      level_bar* bar = bars_.back().get();
+      bar->on_visibility_change([](void* self) { static_cast<TfrmMain*>(self)->arrange(); }, this);
+      return bar->hwnd();
+    }
+    case ui::control_kind::memo: {
+      HWND memo = make_child(parent, L"EDIT", L"",
+                             WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
+                                 ES_WANTRETURN | ES_AUTOVSCROLL | ES_NOHIDESEL,
+                             place.left, place.top, width, height, id, WS_EX_CLIENTEDGE);
+      ::SendMessageW(memo, EM_SETLIMITTEXT, 0, 0);  // no limit but memory
+      ::SetWindowSubclass(memo, tab_leaves_memo, 1, 0);
+      return memo;
+    }
+    case ui::control_kind::status_bar: {
+      HWND bar = ::CreateWindowExW(
+          0, STATUSCLASSNAMEW, L"",
+          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+          place.left, place.top, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+          module_instance(), nullptr);
+      ::SendMessageW(bar, SB_SIMPLE, TRUE, 0);
+      return bar;
+    }
+    default:
+      throw std::logic_error("the main window holds no control of this kind");
+  }
+}
+
+HWND TfrmMain::control(std::string_view name) const {
+  for (const made_control& made : controls_)
+    if (made.design->name == name) return made.window;
+  return nullptr;
+}
+
+void TfrmMain::bind_controls() {
+  bind(Panel1, object_of(panels_, control("Panel1")), "Panel1");
+  bind(Label1, control("Label1"), "Label1");
+  bind(edtInputVZ, object_of(edits_, control("edtInputVZ")), "edtInputVZ");
+  bind(Label2, control("Label2"), "Label2");
+  bind(edtOutputVZ, object_of(edits_, control("edtOutputVZ")), "edtOutputVZ");
+  bind(RadioGroup1, control("RadioGroup1"), "RadioGroup1");
+  bind(Button2, control("Button2"), "Button2");
+  bind(Panel2, object_of(panels_, control("Panel2")), "Panel2");
+  bind(Label3, control("Label3"), "Label3");
+  bind(AdvProgressBar1, object_of(bars_, control("AdvProgressBar1")), "AdvProgressBar1");
+  bind(AdvProgressBar2, object_of(bars_, control("AdvProgressBar2")), "AdvProgressBar2");
+  bind(Memo1, control("Memo1"), "Memo1");
+  bind(StatusBar1, control("StatusBar1"), "StatusBar1");
+  RadioGroup1Items[0] = ::GetWindow(RadioGroup1, GW_CHILD);
+  RadioGroup1Items[1] = ::GetWindow(RadioGroup1Items[0], GW_HWNDNEXT);
+  edtInputVZ->on_click_button = [this] { edtInputVZClickBtn(); };
+  edtOutputVZ->on_click_button = [this] { edtOutputVZClickBtn(); };
+}
+
+// The Tab key follows the order of the controls among their siblings: put
+// each parent's tab stops in the order of their tab positions.
+void TfrmMain::chain_tab_order() {
+  std::vector<const made_control*> stops;
+  for (const made_control& made : controls_)
+    if (made.design->tab_index >= 0) stops.push_back(&made);
+  std::stable_sort(stops.begin(), stops.end(), [](const made_control* a, const made_control* b) {
+    return a->design->tab_index < b->design->tab_index;
+  });
+  for (std::size_t i = 1; i < stops.size(); ++i) {
+    if (::GetParent(stops[i]->window) != ::GetParent(stops[i - 1]->window)) continue;
+    ::SetWindowPos(stops[i]->window, stops[i - 1]->window, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  }
+}
+
+// The aligned controls of the window and of each panel, in that order, so
+// that a panel has its size before its own controls are placed.
+void TfrmMain::arrange() {
+  if (Memo1 == nullptr) return;  // still being made
+  arrange_within(window_, {}, 0);
+  for (const made_control& made : controls_)
+    if (made.design->kind == ui::control_kind::panel)
+      arrange_within(made.window, made.design->name, scale_(ui::panel_bevel));
+}
+
+void TfrmMain::arrange_within(HWND container, std::string_view name, int bevel) {
+  RECT client;
+  ::GetClientRect(container, &client);
+  const ui::place inner{bevel, bevel, client.right - 2 * bevel, client.bottom - 2 * bevel};
+  std::vector<ui::aligned_control> aligned;
+  std::vector<HWND> windows;
+  for (const made_control& made : controls_) {
+    if (made.design->parent != name || made.design->align == ui::alignment::none) continue;
+    aligned.push_back({made.design->align, scale_(made.design->where.height), has_visible_style(made.window)});
+    windows.push_back(made.window);
+  }
+  const std::vector<ui::place> places = ui::align_controls(aligned, inner);
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    ::MoveWindow(windows[i], places[i].left, places[i].top, places[i].width, places[i].height, TRUE);
+}
+
+// --- the view of the run ---
 
 std::string TfrmMain::input_folder() { return to_utf8(edtInputVZ->text()); }
 std::string TfrmMain::output_folder() { return to_utf8(edtOutputVZ->text()); }
@@ -188,7 +318,20 @@ rekuper::transfer TfrmMain::transfer_choice() {
   return rekuper::transfer::none;
 }
 
-void TfrmMain::clear_log() { ::SetWindowTextW(Memo1, L""); }
+rekuper::run_options TfrmMain::options() {
+  rekuper::run_options chosen;
+  for (std::size_t index = 0; index < ui::menu_command_count; ++index) {
+    const auto command = static_cast<ui::menu_command>(index);
+    if (bool rekuper::run_options::*option = ui::option_of(command))
+      chosen.*option = (::GetMenuState(MainMenu1, static_cast<UINT>(menu_id(command)), MF_BYCOMMAND) & MF_CHECKED) != 0;
+  }
+  return chosen;
+}
+
+void TfrmMain::clear_log() {
+  run_started_ = true;  // only a run that passed both folder checks clears the log
+  ::SetWindowTextW(Memo1, L"");
+}
 
 void TfrmMain::append_log(std::string_view line) {
   // Each line ends in CR LF, as the lines of a memo do.
@@ -222,6 +365,8 @@ void TfrmMain::pump_messages() {
   }
 }
 
+// --- handlers ---
+
 void TfrmMain::edtInputVZClickBtn() {
   if (FolderDialog1.execute(window_)) edtInputVZ->set_text(FolderDialog1.directory());
 }
@@ -238,10 +383,16 @@ void TfrmMain::Info2Click() {
 
 void TfrmMain::Button2Click() {
   if (engine_.running()) return;  // a click that the run's own message handling let through
+  const UINT save_report = static_cast<UINT>(menu_id(ui::menu_command::save_report));
   const bool had_focus = ::GetFocus() == Button2;
   ::EnableWindow(Button2, FALSE);
+  ::EnableMenuItem(MainMenu1, save_report, MF_BYCOMMAND | MF_GRAYED);
+  run_started_ = false;
   engine_.run();
   ::EnableWindow(Button2, TRUE);
+  // The report is of the last run that got past its checks.
+  report_ready_ = report_ready_ || run_started_;
+  ::EnableMenuItem(MainMenu1, save_report, MF_BYCOMMAND | (report_ready_ ? MF_ENABLED : MF_GRAYED));
   if (close_pending_) {
     ::DestroyWindow(window_);
     return;
@@ -249,56 +400,26 @@ void TfrmMain::Button2Click() {
   if (had_focus && ::GetForegroundWindow() == window_) ::SetFocus(Button2);
 }
 
+void TfrmMain::save_last_report() {
+  if (engine_.running() || !report_ready_ || !ask_report_path) return;
+  const std::optional<std::wstring> path = ask_report_path(window_);
+  if (path && write_report) write_report(to_utf8(*path));
+}
+
+// --- messages ---
+
 LRESULT TfrmMain::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
-      switch (LOWORD(w)) {
-        case Button2_id:
-          if (HIWORD(w) == BN_CLICKED) Button2Click();
-          return 0;
-        case Beenden2:
-          if (HIWORD(w) == 0) Beenden2Click();
-          return 0;
-        case Info2:
-          if (HIWORD(w) == 0) Info2Click();
-          return 0;
-        case IDOK: {
-          // Enter: a push button with the focus is pressed; nothing else.
-          HWND focus = ::GetFocus();
-          wchar_t name[16] = {};
-          ::GetClassNameW(focus, name, 16);
-          const LONG kind = ::GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK;
-          if (focus != nullptr && ::IsChild(window, focus) && std::wstring_view(name) == L"Button" &&
-              (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON))
-            ::SendMessageW(focus, BM_CLICK, 0, 0);
-          return 0;
-        }
-        default:
-          return 0;
-      }
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(w);
-      const HWND control = reinterpret_cast<HWND>(l);
-      if (control == edtInputVZ->hwnd() || control == edtOutputVZ->hwnd()) {
-        // The read-only edits keep the window colour.
-        ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
-        ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
-      }
-      ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
-    }
+      on_command(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l));
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return static_colours(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l));
     case WM_SIZE:
       arrange();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(w) == WA_INACTIVE) {
-        HWND focus = ::GetFocus();
-        if (focus != nullptr && ::IsChild(window, focus)) focus_ = focus;
-      } else {
-        ::SetFocus(focus_ != nullptr && ::IsWindow(focus_) ? focus_ : edtInputVZ->hwnd());
-      }
+      on_activate(LOWORD(w));
       return 0;
     case WM_CLOSE:
       if (engine_.running()) {
@@ -317,4 +438,77 @@ LRESULT TfrmMain::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
       break;
   }
   return ::DefWindowProcW(window, message, w, l);
+}
+
+// A click on "Los", a menu item, or Enter.
+void TfrmMain::on_command(WORD id, WORD code, HWND from) {
+  if (from != nullptr) {
+    if (from == Button2 && code == BN_CLICKED) Button2Click();
+    return;
+  }
+  if (id == IDOK) {
+    press_focused_button();
+    return;
+  }
+  if (code != 0) return;  // only menu items from here on
+  for (std::size_t index = 0; index < ui::menu_command_count; ++index) {
+    const auto command = static_cast<ui::menu_command>(index);
+    if (id != menu_id(command)) continue;
+    switch (command) {
+      case ui::menu_command::close_program:
+        Beenden2Click();
+        break;
+      case ui::menu_command::show_info:
+        Info2Click();
+        break;
+      case ui::menu_command::save_report:
+        save_last_report();
+        break;
+      default:
+        toggle_option(command);
+        break;
+    }
+    return;
+  }
+}
+
+// An option of the next run: ticked, or unticked again.
+void TfrmMain::toggle_option(ui::menu_command command) {
+  const UINT id = static_cast<UINT>(menu_id(command));
+  const bool ticked = (::GetMenuState(MainMenu1, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  ::CheckMenuItem(MainMenu1, id, MF_BYCOMMAND | (ticked ? MF_UNCHECKED : MF_CHECKED));
+}
+
+// Enter: a push button with the focus is pressed; nothing else.
+void TfrmMain::press_focused_button() {
+  HWND focus = ::GetFocus();
+  wchar_t name[16] = {};
+  ::GetClassNameW(focus, name, 16);
+  const LONG kind = ::GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK;
+  if (focus != nullptr && ::IsChild(window_, focus) && std::wstring_view(name) == L"Button" &&
+      (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON))
+    ::SendMessageW(focus, BM_CLICK, 0, 0);
+}
+
+// The labels on the button face; the read-only edits keep the window colour.
+LRESULT TfrmMain::static_colours(HDC dc, HWND control) const {
+  if (control == edtInputVZ->hwnd() || control == edtOutputVZ->hwnd()) {
+    ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+    ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+  }
+  ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+  ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+  return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// Leaving the window notes the control with the focus; coming back gives
+// it the focus again (the first time: edtInputVZ, the first in tab order).
+void TfrmMain::on_activate(WORD state) {
+  if (state == WA_INACTIVE) {
+    HWND focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(window_, focus)) focus_ = focus;
+  } else {
+    ::SetFocus(focus_ != nullptr && ::IsWindow(focus_) ? focus_ : edtInputVZ->hwnd());
+  }
 }

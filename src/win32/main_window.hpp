@@ -1,33 +1,43 @@
 #pragma once
 // The main window frmMain: the two folder edits with their pickers, the
 // copy/move choice, "Los", the progress caption, the two level bars, the
-// log and the status bar. It is the view of the run and starts the run
-// from "Los"; during a run "Los" is off and a close waits for its end.
+// log, the status bar and the menu, all built from the window's design
+// (src/ui) at the places of a layout scale. It is the view of the run and
+// starts the run from "Los"; during a run "Los" is off and a close waits
+// for its end.
 
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "edit_button.hpp"
+#include "edit_with_button.hpp"
 #include "file_system.hpp"
 #include "folder_picker.hpp"
+#include "layout_scale.hpp"
 #include "level_bar.hpp"
+#include "main_menu.hpp"
 #include "panel.hpp"
 #include "recovery.hpp"
 #include "run_view.hpp"
+#include "window_design.hpp"
+#include "window_fonts.hpp"
 
 class TfrmInfo;
 
+namespace rekuper::win32 {
+// The id of the menu item of a command.
+constexpr int menu_id(ui::menu_command command) { return 201 + static_cast<int>(command); }
+}  // namespace rekuper::win32
+
 class TfrmMain : public rekuper::run_view {
  public:
-  static constexpr int client_width = 474;
-  static constexpr int client_height = 405;
-  static constexpr int panel1_height = 141;
-  static constexpr int label3_height = 13;
-  static constexpr int bar_height = 18;
-  static constexpr int status_height = 19;
+  static constexpr int Beenden2 = rekuper::win32::menu_id(rekuper::ui::menu_command::close_program);
+  static constexpr int Info2 = rekuper::win32::menu_id(rekuper::ui::menu_command::show_info);
 
   explicit TfrmMain(rekuper::file_system& files);
   ~TfrmMain() override;
@@ -39,10 +49,17 @@ class TfrmMain : public rekuper::run_view {
   rekuper::recovery& engine() { return engine_; }
   bool close_pending() const { return close_pending_; }
 
+  // "Bericht speichern...": asks for the report's file (a save dialog;
+  // tests put their own answer here) and hands the chosen path (UTF-8) to
+  // write_report, which writes the last run's report.
+  std::function<std::optional<std::wstring>(HWND owner)> ask_report_path;
+  std::function<void(const std::string& path)> write_report;
+
   // rekuper::run_view
   std::string input_folder() override;
   std::string output_folder() override;
   rekuper::transfer transfer_choice() override;
+  rekuper::run_options options() override;
   void clear_log() override;
   void append_log(std::string_view line) override;
   rekuper::progress_bar& run_bar() override { return *AdvProgressBar1; }
@@ -57,42 +74,66 @@ class TfrmMain : public rekuper::run_view {
   void Beenden2Click();
   void Info2Click();
   void Button2Click();
+  void save_last_report();
 
   // Controls, named as the window's designer named them.
-  std::unique_ptr<rekuper::win32::panel> Panel1;
+  rekuper::win32::panel* Panel1 = nullptr;
   HWND Label1 = nullptr;
-  std::unique_ptr<rekuper::win32::edit_button> edtInputVZ;
+  rekuper::win32::edit_with_button* edtInputVZ = nullptr;
   HWND Label2 = nullptr;
-  std::unique_ptr<rekuper::win32::edit_button> edtOutputVZ;
+  rekuper::win32::edit_with_button* edtOutputVZ = nullptr;
   HWND RadioGroup1 = nullptr;
   HWND RadioGroup1Items[2] = {nullptr, nullptr};  // "Kopieren", "Verschieben"
   HWND Button2 = nullptr;
-  std::unique_ptr<rekuper::win32::panel> Panel2;
+  rekuper::win32::panel* Panel2 = nullptr;
   HWND Label3 = nullptr;
-  std::unique_ptr<rekuper::win32::level_bar> AdvProgressBar1;
-  std::unique_ptr<rekuper::win32::level_bar> AdvProgressBar2;
+  rekuper::win32::level_bar* AdvProgressBar1 = nullptr;
+  rekuper::win32::level_bar* AdvProgressBar2 = nullptr;
   HWND Memo1 = nullptr;
   HWND StatusBar1 = nullptr;
-  rekuper::win32::folder_picker FolderDialog1{false};
-  rekuper::win32::folder_picker FolderDialog2{true};
+  rekuper::win32::folder_picker FolderDialog1{rekuper::win32::folder_picker::new_folder::not_offered};
+  rekuper::win32::folder_picker FolderDialog2{rekuper::win32::folder_picker::new_folder::offered};
   HMENU MainMenu1 = nullptr;
 
-  // Menu item ids.
-  static constexpr int Beenden2 = 201;
-  static constexpr int Info2 = 202;
+  // A control of the design by its name; null for a name it does not hold.
+  HWND control(std::string_view name) const;
 
   LRESULT handle(HWND window, UINT message, WPARAM w, LPARAM l);
 
  private:
+  struct made_control {
+    const rekuper::ui::control_design* design;
+    HWND window;
+  };
+
   void create_controls();
+  HWND make_control(const rekuper::ui::control_design& design, HWND parent, int id);
+  void bind_controls();
+  void chain_tab_order();
   void arrange();
+  void arrange_within(HWND container, std::string_view name, int bevel);
   void pump_messages();
 
+  // The steps of handle().
+  void on_command(WORD id, WORD code, HWND from);
+  void toggle_option(rekuper::ui::menu_command command);
+  void press_focused_button();
+  LRESULT static_colours(HDC dc, HWND control) const;
+  void on_activate(WORD state);
+
+  rekuper::win32::layout_scale scale_;
+  rekuper::win32::window_fonts fonts_{scale_};
   HWND window_ = nullptr;
   HWND focus_ = nullptr;  // the control that had the focus when the window was left
+  std::vector<made_control> controls_;
+  std::vector<std::unique_ptr<rekuper::win32::panel>> panels_;
+  std::vector<std::unique_ptr<rekuper::win32::edit_with_button>> edits_;
+  std::vector<std::unique_ptr<rekuper::win32::level_bar>> bars_;
   rekuper::recovery engine_;
   TfrmInfo* info_window_ = nullptr;
   bool close_pending_ = false;
+  bool run_started_ = false;   // the run in progress got past its checks
+  bool report_ready_ = false;  // a run got past its checks: there is a report to save
   std::chrono::steady_clock::time_point last_pump_{};
 };
 

@@ -4,11 +4,12 @@
 
 namespace rekuper::win32 {
 
-panel::panel(HWND parent, int x, int y, int width, int height) {
+panel::panel(HWND parent, const RECT& place) {
   const wchar_t* name = register_class<panel>(L"RekuperPanel", CS_HREDRAW | CS_VREDRAW,
                                               ::GetSysColorBrush(COLOR_BTNFACE), nullptr, nullptr);
   window_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, name, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                              x, y, width, height, parent, nullptr, module_instance(), this);
+                              place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
+                              nullptr, module_instance(), this);
 }
 
 LRESULT panel::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -19,6 +20,10 @@ LRESULT panel::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
       return ::SendMessageW(::GetAncestor(window, GA_ROOT), message, w, l);
+    case WM_CLOSE:
+      // Escape in a multi-line edit asks its parent to close, as if that
+      // were a dialog; a panel is no window of its own to close.
+      return 0;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = ::BeginPaint(window, &paint);

@@ -11,13 +11,11 @@ namespace rekuper::win32 {
 
 class panel {
  public:
-  panel(HWND parent, int x, int y, int width, int height);
+  panel(HWND parent, const RECT& place);
   panel(const panel&) = delete;
   panel& operator=(const panel&) = delete;
 
   HWND hwnd() const { return window_; }
-  // The client area inside the bevel, where aligned controls go.
-  static constexpr int bevel = 1;
 
   LRESULT handle(HWND window, UINT message, WPARAM w, LPARAM l);
 

@@ -12,7 +12,7 @@ HWND make_child(HWND parent, const wchar_t* window_class, const wchar_t* text, D
                 int height, int id, DWORD ex_style) {
   HWND child = ::CreateWindowExW(ex_style, window_class, text, WS_CHILD | WS_CLIPSIBLINGS | style, x, y, width, height,
                                  parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module_instance(), nullptr);
-  use_font(child, window_fonts::get().normal.get());
+  use_font(child, window_fonts::standard().of(ui::font_role::normal));
   return child;
 }
 

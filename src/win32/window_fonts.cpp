@@ -1,24 +1,26 @@
 #include "window_fonts.hpp"
 
+#include "wide_text.hpp"
+
 namespace rekuper::win32 {
 
 namespace {
 
-font_object make_font(int height, int weight, bool underline, const wchar_t* face) {
-  return font_object(::CreateFontW(height, 0, 0, 0, weight, FALSE, underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, face));
+font_object make_font(const ui::font_design& design, const layout_scale& scale) {
+  const std::wstring face = to_wide(design.face);
+  return font_object(::CreateFontW(-scale(design.pixel_height), 0, 0, 0, design.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                                   design.underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
 }
 
 }  // namespace
 
-const window_fonts& window_fonts::get() {
-  static const window_fonts fonts{
-      make_font(-11, FW_NORMAL, false, L"Tahoma"),
-      make_font(-27, FW_BOLD, false, L"Tahoma"),
-      make_font(-11, FW_NORMAL, true, L"Tahoma"),
-      make_font(-13, FW_NORMAL, false, L"Verdana"),
-  };
+window_fonts::window_fonts(const layout_scale& scale)
+    : fonts_{make_font(ui::font(ui::font_role::normal), scale), make_font(ui::font(ui::font_role::title), scale),
+             make_font(ui::font(ui::font_role::link), scale), make_font(ui::font(ui::font_role::bar), scale)} {}
+
+const window_fonts& window_fonts::standard() {
+  static const window_fonts fonts{layout_scale()};
   return fonts;
 }
 

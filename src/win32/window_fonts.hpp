@@ -1,23 +1,30 @@
 #pragma once
-// The fonts of the windows, in pixels as designed at 96 pixels per inch:
-// Tahoma -11 (8 pt) for everything, Tahoma -27 bold for the product name,
-// the same -11 underlined for links, Verdana -13 (10 pt) in the level bars.
+// The fonts of the windows, one for each font role of the design (Tahoma
+// 8 pt for every text, 20 pt bold for the product name, underlined for the
+// links, Verdana 10 pt in the level bars), at the heights of a layout scale.
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 
 #include "gdi_object.hpp"
+#include "layout_scale.hpp"
+#include "window_design.hpp"
 
 namespace rekuper::win32 {
 
-struct window_fonts {
-  font_object normal;
-  font_object title;
-  font_object link;
-  font_object bar;
+class window_fonts {
+ public:
+  explicit window_fonts(const layout_scale& scale);
 
-  static const window_fonts& get();  // made once, for the program's life
+  HFONT of(ui::font_role role) const { return fonts_[static_cast<std::size_t>(role)].get(); }
+
+  // The fonts at the design's own scale, made once for the program's life.
+  static const window_fonts& standard();
+
+ private:
+  std::array<font_object, 4> fonts_;
 };
 
 // Width and height of text in a font (as a label sizes itself).

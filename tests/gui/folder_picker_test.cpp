@@ -97,12 +97,12 @@ class folder_picker_test : public QObject {
     w.FolderDialog1.set_runner(confirm(input.path() + QStringLiteral("/")));
     QTest::keyClick(w.edtInputVZ, Qt::Key_F4);
     QCOMPARE(w.edtInputVZ->text(), QDir::cleanPath(input.path()));
-    QCOMPARE(w.FolderDialog1.Directory(), QDir::cleanPath(input.path()));
+    QCOMPARE(w.FolderDialog1.directory(), QDir::cleanPath(input.path()));
 
     w.FolderDialog1.set_runner(cancel());
     w.edtInputVZClickBtn();
     QCOMPARE(w.edtInputVZ->text(), QDir::cleanPath(input.path()));
-    QCOMPARE(w.FolderDialog1.Directory(), QDir::cleanPath(input.path()));
+    QCOMPARE(w.FolderDialog1.directory(), QDir::cleanPath(input.path()));
 
     w.FolderDialog2.set_runner(confirm(QStringLiteral("/")));
     w.edtOutputVZClickBtn();
@@ -151,7 +151,7 @@ class folder_picker_test : public QObject {
     w.FolderDialog1.set_runner(cancel(&opened));
     w.edtInputVZClickBtn();
     QCOMPARE(opened, current);
-    QCOMPARE(w.FolderDialog1.Directory(), current);
+    QCOMPARE(w.FolderDialog1.directory(), current);
   }
 
   void only_the_output_picker_can_make_a_folder() {
@@ -167,7 +167,7 @@ class folder_picker_test : public QObject {
                    {&w.FolderDialog2, &TfrmMain::edtOutputVZClickBtn, true}};
     for (const auto& p : pickers) {
       QTemporaryDir place;
-      p.picker->set_Directory(place.path());
+      p.picker->set_directory(place.path());
       bool button_shown = false;
       p.picker->set_runner(try_to_make_a_folder(&button_shown));
       (w.*p.handler)();

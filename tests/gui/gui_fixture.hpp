@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "main_window.hpp"
 #include "linux_file_system.hpp"
-#include "window_font.hpp"
+#include "main_window.hpp"
+#include "window_fonts.hpp"
 
 namespace rekuper::testing {
 

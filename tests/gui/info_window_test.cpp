@@ -2,6 +2,8 @@
 // keys and ways of closing, the three links, the donation picture, the
 // remembered place and the modality.
 
+#include "info_window.hpp"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -15,9 +17,9 @@
 #include <functional>
 
 #include "click_label.hpp"
-#include "info.hpp"
 #include "top_line_bevel.hpp"
-#include "window_font.hpp"
+#include "window_expectations.hpp"
+#include "window_fonts.hpp"
 
 namespace {
 
@@ -53,8 +55,12 @@ void click_through_window_system(QWidget* widget) {
   QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
 }
 
-QWidget* control(TfrmInfo& window, const char* name) {
-  return window.findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+namespace expected = rekuper::testing;
+
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QWidget* control(TfrmInfo& window, std::string_view name) {
+  return window.findChild<QWidget*>(qt(name), Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace
@@ -75,10 +81,11 @@ class info_window_test : public QObject {
 
   void window_settings() {
     TfrmInfo window;
-    QCOMPARE(window.windowTitle(), QStringLiteral("Info"));
-    QCOMPARE(window.size(), QSize(299, 362));
-    QCOMPARE(window.minimumSize(), QSize(299, 362));
-    QCOMPARE(window.maximumSize(), QSize(299, 362));
+    QCOMPARE(window.windowTitle(), qt(expected::info_caption));
+    const QSize designed(expected::info_client_width, expected::info_client_height);
+    QCOMPARE(window.size(), designed);
+    QCOMPARE(window.minimumSize(), designed);
+    QCOMPARE(window.maximumSize(), designed);
     const Qt::WindowFlags flags = window.windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
@@ -91,71 +98,43 @@ class info_window_test : public QObject {
     QCOMPARE(font.pixelSize(), 11);
   }
 
-  void controls_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("place");  // width and height 0: sizes itself to its text
-    QTest::addColumn<int>("pixels");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<bool>("link");
-    auto row = [](const char* name, const char* text, QRect place, int pixels = 11, bool bold = false,
-                  bool link = false) {
-      QTest::newRow(name) << QString::fromUtf8(text) << place << pixels << bold << link;
-    };
-    row("Label1", "Rekuper", {16, 20, 0, 0}, 27, true);
-    row("Label9", "E-Mail:", {16, 94, 0, 0});
-    row("Label10", "kontakt@rekuper.example", {54, 94, 0, 0}, 11, false, true);
-    row("Label11", "Homepage:", {16, 113, 0, 0});
-    row("Label12", "http://www.rekuper.example/", {78, 113, 0, 0}, 11, false, true);
-    row("Label3", "Wenn dir dieses Tool helfen konnte, würde ich mich", {16, 160, 0, 0});
-    row("Label4", "über eine kleine Spende sehr freuen.", {16, 175, 0, 0});
-    row("Label5", "Privatleuten ist es freigestellt zu Spenden.", {16, 194, 0, 0});
-    row("Label6", "Bei Firmen finde ich eine Spende von 10 Eurocent", {16, 213, 0, 0});
-    row("Label7", "für jede wiederhergestellte Datei sinnvoll.", {16, 228, 0, 0});
-    row("Bevel1", "", {16, 144, 269, 13});
-    row("AdvPicture2", "", {102, 255, 85, 37});
-    row("Bevel2", "", {16, 298, 269, 13});
-    row("Button1", "Ok", {210, 317, 75, 25});
-  }
+  // Every control against what it must show: place, text, font, link look.
   void controls() {
-    QFETCH(QString, text);
-    QFETCH(QRect, place);
-    QFETCH(int, pixels);
-    QFETCH(bool, bold);
-    QFETCH(bool, link);
     TfrmInfo window;
-    QWidget* widget = control(window, QTest::currentDataTag());
-    QVERIFY(widget);
-    if (place.width() == 0) {
-      auto* label = qobject_cast<QLabel*>(widget);
-      QVERIFY(label);
-      QCOMPARE(label->text(), text);
-      QCOMPARE(label->pos(), place.topLeft());
-      // sized to show its whole text, on one line, inside the window
-      QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
-      QCOMPARE(label->height(), label->sizeHint().height());
-      QVERIFY(label->geometry().right() < TfrmInfo::client_width);
-    } else {
-      QCOMPARE(widget->geometry(), place);
-      if (auto* button = qobject_cast<QPushButton*>(widget)) QCOMPARE(button->text(), text);
+    for (const expected::expected_control& e : expected::info_window_controls) {
+      const QString name = qt(e.name);
+      QWidget* widget = control(window, e.name);
+      QVERIFY2(widget, qPrintable(name));
+      if (e.width == 0) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        QVERIFY2(label, qPrintable(name));
+        QCOMPARE(label->text(), qt(e.text));
+        if (e.ends_with.empty()) {
+          QCOMPARE(label->pos(), QPoint(e.x, e.y));
+        } else {
+          QCOMPARE(label->y(), e.y);
+          QCOMPARE(label->geometry().right(), control(window, e.ends_with)->geometry().right());
+        }
+        // sized to show its whole text, on one line, inside the window
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(qt(e.text)), qPrintable(name));
+        QCOMPARE(label->height(), label->sizeHint().height());
+        QVERIFY(label->geometry().right() < expected::info_client_width);
+      } else {
+        QVERIFY2(widget->geometry() == QRect(e.x, e.y, e.width, e.height), qPrintable(name));
+        if (auto* button = qobject_cast<QPushButton*>(widget)) QCOMPARE(button->text(), qt(e.text));
+      }
+      const bool link = e.font.underline;
+      if (!e.font.face.empty()) {
+        const QFontInfo font(widget->font());
+        QCOMPARE(font.family(), qt(e.font.face));
+        QCOMPARE(font.pixelSize(), e.font.pixels);
+        QCOMPARE(font.bold(), e.font.bold);
+        QCOMPARE(font.underline(), link);
+      }
+      QVERIFY2((widget->palette().color(QPalette::WindowText) == QColor(0, 0, 255)) == link, qPrintable(name));
+      QVERIFY2((widget->cursor().shape() == Qt::PointingHandCursor) == (link || widget == window.AdvPicture2),
+               qPrintable(name));
     }
-    const QFontInfo font(widget->font());
-    QCOMPARE(font.family(), QStringLiteral("Tahoma"));
-    QCOMPARE(font.pixelSize(), pixels);
-    QCOMPARE(font.bold(), bold);
-    QCOMPARE(font.underline(), link);
-    QCOMPARE(widget->palette().color(QPalette::WindowText) == QColor(0, 0, 255), link);
-    QCOMPARE(widget->cursor().shape() == Qt::PointingHandCursor, link || widget == window.AdvPicture2);
-  }
-
-  void version_and_copyright() {
-    TfrmInfo window;
-    QCOMPARE(window.Label2->text(), QStringLiteral("Version " REKUPER_VERSION));
-    QCOMPARE(window.Label2->y(), 52);
-    // ends where the product name above it ends
-    QCOMPARE(window.Label2->geometry().right(), window.Label1->geometry().right());
-    QVERIFY(window.Label2->width() >= window.Label2->fontMetrics().horizontalAdvance(window.Label2->text()));
-    QCOMPARE(window.Label8->pos(), QPoint(16, 75));
-    QVERIFY(window.Label8->text().contains(QStringLiteral("©")));
   }
 
   void only_ok_takes_the_focus() {
@@ -221,13 +200,10 @@ class info_window_test : public QObject {
 
   void links_data() {
     QTest::addColumn<QByteArray>("target");
-    QTest::newRow("Label10") << QByteArray("mailto:kontakt@rekuper.example");
-    QTest::newRow("Label12") << QByteArray("http://www.rekuper.example/");
-    // The address is written with "%2d" for the two hyphens; the URL layer
-    // hands over the equivalent form with the unreserved "-" decoded.
-    QTest::newRow("AdvPicture2") << QByteArray(
-        "https://spenden.rekuper.example/cgi-bin/webscr?cmd=_xclick&business=spenden%40rekuper.example"
-        "&no_shipping=0&no_note=1&tax=0&currency_code=EUR&lc=DE&bn=PP-DonationsBF&charset=UTF-8");
+    const auto bytes = [](std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); };
+    QTest::newRow("Label10") << bytes(expected::mail_target);
+    QTest::newRow("Label12") << bytes(expected::homepage_target);
+    QTest::newRow("AdvPicture2") << bytes(expected::donation_target);
   }
   void links() {
     QFETCH(QByteArray, target);
@@ -240,13 +216,16 @@ class info_window_test : public QObject {
     });
     QVERIFY(still_open);
     QCOMPARE(links_.urls.size(), 1);
-    QCOMPARE(links_.urls.front().toEncoded(), target);
+    QCOMPARE(links_.urls.front(), QUrl::fromEncoded(target, QUrl::StrictMode));
     if (QTest::currentDataTag() == QByteArray("AdvPicture2")) {
-      QCOMPARE(links_.urls.front(),
-               QUrl::fromEncoded(
-                   "https://spenden.rekuper.example/cgi-bin/webscr?cmd=_xclick&business=spenden%40rekuper.example"
-                   "&no_shipping=0&no_note=1&tax=0&currency_code=EUR&lc=DE&bn=PP%2dDonationsBF&charset=UTF%2d8",
-                   QUrl::StrictMode));
+      // The address is written with "%2d" for the two hyphens; the URL layer
+      // hands over the equivalent form with the unreserved "-" decoded.
+      QCOMPARE(
+          links_.urls.front().toEncoded(),
+          QByteArray("https://spenden.rekuper.example/cgi-bin/webscr?cmd=_xclick&business=spenden%40rekuper.example"
+                     "&no_shipping=0&no_note=1&tax=0&currency_code=EUR&lc=DE&bn=PP-DonationsBF&charset=UTF-8"));
+    } else {
+      QCOMPARE(links_.urls.front().toEncoded(), target);
     }
     if (QTest::currentDataTag() == QByteArray("Label10")) QCOMPARE(window.Label10->text().toUtf8(), target.mid(7));
     if (QTest::currentDataTag() == QByteArray("Label12")) QCOMPARE(window.Label12->text().toUtf8(), target);

@@ -1,5 +1,6 @@
-// The main window against its design: places, texts, initial states, menu,
-// tab order, the folder edits and closing when idle.
+// The main window against what it must show: places, texts, fonts, initial
+// states, the menu and its options, tab order, the folder edits and closing
+// when idle.
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -22,62 +23,67 @@
 #include "edit_with_button.hpp"
 #include "gui_fixture.hpp"
 #include "level_bar.hpp"
+#include "window_expectations.hpp"
 
 using rekuper::testing::client_rect;
 using rekuper::testing::shown_window;
 
 namespace {
 
-// A rect of the design; position_only for labels, which size themselves.
-struct placed {
-  const char* name;
-  bool in_client;  // relative to the client area, else to the parent
-  QRect rect;
-  bool position_only = false;
-};
+namespace expected = rekuper::testing;
 
-QRect place_of(const TfrmMain& window, const QWidget* control, bool in_client) {
-  return in_client ? client_rect(window, control) : control->geometry();
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// What a control shows, as the user reads it.
+QString shown_text(const QWidget* control) {
+  if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+  if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+  if (auto* memo = qobject_cast<const QPlainTextEdit*>(control)) return memo->toPlainText();
+  if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
+  if (auto* bar = dynamic_cast<const rekuper::level_bar*>(control)) return bar->text();
+  if (auto* status = qobject_cast<const QStatusBar*>(control)) return status->findChild<QLabel*>()->text();
+  return QString();
 }
 
-void check_places(const TfrmMain& window, const std::vector<placed>& table) {
-  for (const placed& expected : table) {
-    auto* control = window.findChild<QWidget*>(QLatin1String(expected.name));
-    QVERIFY2(control, expected.name);
-    const QRect actual = place_of(window, control, expected.in_client);
-    if (expected.position_only) QVERIFY2(actual.topLeft() == expected.rect.topLeft(), expected.name);
-    else
-      QVERIFY2(actual == expected.rect, qPrintable(QStringLiteral("%1: %2,%3 %4x%5")
-                                                       .arg(QLatin1String(expected.name))
-                                                       .arg(actual.x())
-                                                       .arg(actual.y())
-                                                       .arg(actual.width())
-                                                       .arg(actual.height())));
+bool same(const rekuper::run_options& a, const rekuper::run_options& b) {
+  return a.extended == b.extended && a.recursive == b.recursive && a.by_type == b.by_type && a.dry_run == b.dry_run;
+}
+
+// Compares the controls of the window with the expected ones: where they
+// stand (in the client area below the menu bar, or in their parent), what
+// they show, in which font, and whether they are shown.
+void check_controls(const TfrmMain& window, int dw = 0, int dh = 0, bool scan_bar_shown = false) {
+  for (const expected::expected_control& at_start : expected::main_window_controls) {
+    const expected::expected_control e = expected::main_control_after(at_start, dw, dh, scan_bar_shown);
+    const QString name = qt(e.name);
+    auto* control = window.findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    if (!e.parent.empty()) QCOMPARE(control->parentWidget()->objectName(), qt(e.parent));
+    const QRect actual = e.parent.empty() ? client_rect(window, control) : control->geometry();
+    const QString where = QStringLiteral("%1: %2,%3 %4x%5")
+                              .arg(name)
+                              .arg(actual.x())
+                              .arg(actual.y())
+                              .arg(actual.width())
+                              .arg(actual.height());
+    if (!e.shown) {
+      // hidden, it takes no room; where it stands then does not matter
+    } else if (e.width == 0) {
+      QVERIFY2(actual.topLeft() == QPoint(e.x, e.y), qPrintable(where));
+      QVERIFY2(actual.width() >= control->fontMetrics().horizontalAdvance(shown_text(control)), qPrintable(where));
+    } else {
+      QVERIFY2(actual == QRect(e.x, e.y, e.width, e.height), qPrintable(where));
+    }
+    QCOMPARE(shown_text(control), qt(e.text));
+    QVERIFY2(control->isVisible() == e.shown, qPrintable(name));
+    if (!e.font.face.empty()) {
+      const QFont font = control->font();
+      QVERIFY2(font.family() == qt(e.font.face), qPrintable(name + QStringLiteral(": ") + font.family()));
+      QVERIFY2(font.pixelSize() == e.font.pixels, qPrintable(name));
+      QVERIFY2(font.bold() == e.font.bold && font.underline() == e.font.underline, qPrintable(name));
+    }
   }
-}
-
-// The designed client area: 474 x 405, Panel2 holds what Panel1 and the
-// status bar leave, the controls of Panel2 start inside its 1-pixel bevel.
-std::vector<placed> design(int dw = 0, int dh = 0, bool scan_bar_shown = false) {
-  const int w = 474 + dw;
-  const int panel2 = 405 + dh - 141 - 19;
-  const int memo_top = scan_bar_shown ? 50 : 32;
-  std::vector<placed> table = {
-      {"Panel1", true, {0, 0, w, 141}},
-      {"Label1", false, {8, 23, 0, 0}, true},
-      {"edtInputVZ", false, {130, 20, 334, 21}},
-      {"Label2", false, {8, 50, 0, 0}, true},
-      {"edtOutputVZ", false, {130, 47, 334, 21}},
-      {"RadioGroup1", false, {130, 70, 334, 31}},
-      {"Button2", false, {376, 107, 88, 25}},
-      {"Panel2", true, {0, 141, w, panel2}},
-      {"Label3", false, {1, 1, w - 2, 13}},
-      {"AdvProgressBar1", false, {1, 14, w - 2, 18}},
-      {"Memo1", false, {1, memo_top, w - 2, panel2 - 1 - memo_top}},
-      {"StatusBar1", true, {0, 405 + dh - 19, w, 19}},
-  };
-  if (scan_bar_shown) table.push_back({"AdvProgressBar2", false, {1, 32, w - 2, 18}});
-  return table;
 }
 
 }  // namespace
@@ -86,27 +92,29 @@ class main_window_test : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  void places_follow_the_design() {
+  void controls_stand_where_the_window_was_designed() {
     shown_window fixture;
     QVERIFY(fixture.ready());
     TfrmMain& w = *fixture.window;
-    QCOMPARE(w.centralWidget()->height() + w.statusBar()->height(), 405);
-    QCOMPARE(w.width(), 474);
-    check_places(w, design());
-    QVERIFY(!w.AdvProgressBar2->isVisible());
+    QCOMPARE(w.windowTitle(), qt(expected::main_caption));
+    QCOMPARE(w.centralWidget()->height() + w.statusBar()->height(), expected::main_client_height);
+    QCOMPARE(w.width(), expected::main_client_width);
+    check_controls(w);
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+      QCOMPARE(QFontInfo(w.Label1->font()).family(), QStringLiteral("Tahoma"));
 
     // Showing the scan bar inserts it under the run bar and shortens the log.
     w.AdvProgressBar2->set_visible(true);
     QTRY_VERIFY(w.Memo1->y() == 50);
-    check_places(w, design(0, 0, true));
+    check_controls(w, 0, 0, true);
     w.AdvProgressBar2->set_visible(false);
     QTRY_VERIFY(w.Memo1->y() == 32);
-    check_places(w, design());
+    check_controls(w);
 
     // Resizing: Panel1's controls stay put, the rest follows width, the log also height.
     w.resize(w.width() + 120, w.height() + 60);
     QTRY_VERIFY(w.Panel1->width() == 594);
-    check_places(w, design(120, 60));
+    check_controls(w, 120, 60);
   }
 
   void edits_carry_their_button_inside_the_right_end() {
@@ -114,8 +122,8 @@ class main_window_test : public QObject {
     QVERIFY(fixture.ready());
     for (rekuper::edit_with_button* edit : {fixture.window->edtInputVZ, fixture.window->edtOutputVZ}) {
       QToolButton* button = edit->button();
-      QCOMPARE(button->text(), QStringLiteral("..."));
-      QCOMPARE(button->width(), 16);
+      QCOMPARE(button->text(), qt(expected::edit_button_text));
+      QCOMPARE(button->width(), expected::edit_button_width);
       QVERIFY(button->isVisible());
       QVERIFY(edit->rect().contains(button->geometry()));
       QVERIFY(edit->width() - button->geometry().right() - 1 <= 3);  // flush with the frame
@@ -123,29 +131,18 @@ class main_window_test : public QObject {
     }
   }
 
-  void texts_and_initial_states() {
+  void initial_states() {
     shown_window fixture;
     QVERIFY(fixture.ready());
     TfrmMain& w = *fixture.window;
-
-    QVERIFY(w.windowTitle().startsWith(QStringLiteral("Rekuper Version " REKUPER_VERSION " - ")));
-    QVERIFY(w.windowTitle().size() > 24);
     QCOMPARE(w.font().pixelSize(), 11);
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-      QCOMPARE(QFontInfo(w.Label1->font()).family(), QStringLiteral("Tahoma"));
-
-    QCOMPARE(w.Label1->text(), QStringLiteral("Ordner der CHK Dateien"));
-    QCOMPARE(w.Label2->text(), QStringLiteral("Ausgabe der Dateien"));
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(w.edtInputVZ), static_cast<QLineEdit*>(w.edtOutputVZ)}) {
-      QVERIFY(edit->text().isEmpty());
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(w.edtInputVZ), static_cast<QLineEdit*>(w.edtOutputVZ)})
       QVERIFY(edit->isReadOnly());
-    }
 
-    QVERIFY(w.RadioGroup1->title().isEmpty());
     const QList<QAbstractButton*> items = w.RadioGroup1Items->buttons();
     QCOMPARE(items.size(), 2);
-    QCOMPARE(w.RadioGroup1Items->button(0)->text(), QStringLiteral("Kopieren"));
-    QCOMPARE(w.RadioGroup1Items->button(1)->text(), QStringLiteral("Verschieben"));
+    for (int index = 0; index < 2; ++index)
+      QCOMPARE(w.RadioGroup1Items->button(index)->text(), qt(expected::transfer_items[index]));
     QVERIFY(w.RadioGroup1Items->button(0)->isChecked());
     // two columns side by side
     QCOMPARE(w.RadioGroup1Items->button(0)->y(), w.RadioGroup1Items->button(1)->y());
@@ -154,66 +151,96 @@ class main_window_test : public QObject {
     w.RadioGroup1Items->button(1)->click();
     QCOMPARE(w.transfer_choice(), rekuper::transfer::move);
 
-    QCOMPARE(w.Button2->text(), QStringLiteral("Los"));
     QVERIFY(!w.Button2->isDefault());
     QVERIFY(!w.Button2->autoDefault());
     QVERIFY(w.Button2->isEnabled());
-
-    QVERIFY(w.Label3->text().isEmpty());
     QVERIFY(w.Label3->alignment() & Qt::AlignHCenter);
 
     for (rekuper::level_bar* bar : {w.AdvProgressBar1, w.AdvProgressBar2}) {
       QCOMPARE(bar->minimum(), 0);
       QCOMPARE(bar->maximum(), 100);
       QCOMPARE(bar->position(), 0);
-      QCOMPARE(bar->text(), QStringLiteral("0%"));
     }
-    QVERIFY(w.AdvProgressBar1->isVisible());
-    QVERIFY(w.AdvProgressBar2->isHidden());
 
-    QVERIFY(w.Memo1->toPlainText().isEmpty());
     QVERIFY(!w.Memo1->isReadOnly());
     QCOMPARE(w.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(w.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(w.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
     QVERIFY(w.StatusBar1->isSizeGripEnabled());
-    QVERIFY(w.StatusBar1Text->text().isEmpty());
     QVERIFY(w.StatusBar1Text->width() > w.StatusBar1->width() - 40);  // one text across the bar
     w.set_status_text("Prüfe auf HTML-Dokument...");
     QCOMPARE(w.StatusBar1Text->text(), QStringLiteral("Prüfe auf HTML-Dokument..."));
     QVERIFY(w.StatusBar1Text->isVisible());
   }
 
-  void menu_items_are_bold_without_shortcuts_or_access_letters() {
+  void the_menu_as_designed_without_shortcuts_or_access_letters() {
     shown_window fixture;
     QVERIFY(fixture.ready());
     TfrmMain& w = *fixture.window;
     const QList<QAction*> titles = w.menuBar()->actions();
-    QCOMPARE(titles.size(), 2);
-    QCOMPARE(titles[0]->text(), QStringLiteral("Datei"));
-    QCOMPARE(titles[1]->text(), QStringLiteral("?"));
-    QCOMPARE(titles[0]->menu(), w.Datei2);
-    QCOMPARE(titles[1]->menu(), w.N2);
-    const struct {
-      QMenu* menu;
-      QAction* item;
-      QString text;
-    } expected[] = {{w.Datei2, w.Beenden2, QStringLiteral("Beenden")}, {w.N2, w.Info2, QStringLiteral("Info")}};
-    for (const auto& e : expected) {
-      QCOMPARE(e.menu->actions(), QList<QAction*>{e.item});
-      QCOMPARE(e.item->text(), e.text);
-      QVERIFY(e.item->font().bold());
-      QCOMPARE(e.menu->defaultAction(), e.item);
-      QVERIFY(e.item->shortcuts().isEmpty());
+    QCOMPARE(titles.size(), qsizetype(std::size(expected::main_menu)));
+    for (qsizetype m = 0; m < titles.size(); ++m) {
+      const expected::expected_menu& menu = expected::main_menu[m];
+      QCOMPARE(titles[m]->text(), qt(menu.text));
+      const QList<QAction*> items = titles[m]->menu()->actions();
+      QCOMPARE(items.size(), qsizetype(menu.items.size()));
+      for (qsizetype i = 0; i < items.size(); ++i) {
+        const expected::expected_item& e = menu.items[static_cast<std::size_t>(i)];
+        const QString what = qt(menu.text) + QStringLiteral(" > ") + qt(e.text);
+        QVERIFY2(items[i]->isSeparator() == (e.kind == expected::expected_item_kind::separator), qPrintable(what));
+        QVERIFY2(items[i]->isCheckable() == (e.kind == expected::expected_item_kind::check), qPrintable(what));
+        QVERIFY2(!items[i]->isChecked(), qPrintable(what));
+        QVERIFY2(items[i]->isEnabled() == e.enabled, qPrintable(what));
+        if (e.kind == expected::expected_item_kind::separator) continue;
+        QCOMPARE(items[i]->text(), qt(e.text));
+        QVERIFY2(items[i]->font().bold() == e.bold, qPrintable(what));
+        QVERIFY2((titles[m]->menu()->defaultAction() == items[i]) == e.bold, qPrintable(what));
+      }
     }
-    for (QAction* action : titles + w.Datei2->actions() + w.N2->actions()) {
+    QCOMPARE(titles[0]->menu(), w.Datei2);
+    QCOMPARE(titles[1]->menu(), w.options_menu);
+    QCOMPARE(titles[2]->menu(), w.N2);
+    QCOMPARE(w.Datei2->actions(), QList<QAction*>{w.Beenden2});
+    QCOMPARE(w.N2->actions(), QList<QAction*>{w.Info2});
+    for (QAction* action : titles + w.Datei2->actions() + w.options_menu->actions() + w.N2->actions()) {
       QVERIFY(!action->text().contains(QLatin1Char('&')));
       QVERIFY(QKeySequence::mnemonic(action->text()).isEmpty());
-      QVERIFY(action->shortcut().isEmpty());
+      QVERIFY(action->shortcuts().isEmpty());
     }
     for (auto* button : w.findChildren<QAbstractButton*>())
       QVERIFY2(QKeySequence::mnemonic(button->text()).isEmpty(), qPrintable(button->text()));
+  }
+
+  // Each ticked item is its option of the next run; a second choice unticks it.
+  void the_options_are_the_ticked_items() {
+    shown_window fixture;
+    QVERIFY(fixture.ready());
+    TfrmMain& w = *fixture.window;
+    using rekuper::ui::menu_command;
+    QVERIFY(same(w.options(), rekuper::run_options{}));
+    const struct {
+      menu_command command;
+      bool rekuper::run_options::*option;
+    } items[] = {{menu_command::extended, &rekuper::run_options::extended},
+                 {menu_command::recursive, &rekuper::run_options::recursive},
+                 {menu_command::by_type, &rekuper::run_options::by_type},
+                 {menu_command::dry_run, &rekuper::run_options::dry_run}};
+    for (const auto& item : items) {
+      w.menu_item(item.command)->trigger();
+      rekuper::run_options only_this;
+      only_this.*item.option = true;
+      QVERIFY(same(w.options(), only_this));
+      w.menu_item(item.command)->trigger();
+      QVERIFY(same(w.options(), rekuper::run_options{}));
+    }
+    w.menu_item(menu_command::extended)->trigger();
+    w.menu_item(menu_command::dry_run)->trigger();
+    QVERIFY(same(w.options(), (rekuper::run_options{.extended = true, .dry_run = true})));
+
+    // A new window (a new start) has nothing ticked.
+    shown_window again;
+    QVERIFY(same(again.window->options(), rekuper::run_options{}));
   }
 
   void tab_order_and_first_focus() {

@@ -10,7 +10,7 @@
 #include <QIcon>
 #include <QTest>
 
-#include "window_font.hpp"
+#include "window_fonts.hpp"
 
 class start_up_test : public QObject {
   Q_OBJECT

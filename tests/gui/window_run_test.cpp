@@ -5,19 +5,20 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+#include <clocale>
 #include <fstream>
 #include <functional>
 
 #include "edit_with_button.hpp"
 #include "gui_fixture.hpp"
-#include "info.hpp"
+#include "info_window.hpp"
 #include "level_bar.hpp"
-#include "quote.hpp"
 
 using rekuper::testing::shown_window;
 
@@ -31,19 +32,34 @@ class observed_window : public TfrmMain {
   struct moment {
     bool running;
     bool los_enabled;
+    bool report_enabled;
     bool scan_bar_visible;
     bool window_visible;
     qsizetype log_size;  // the log's lines, as the round left it
+    QString caption;     // Label3, as the round left it
   };
   std::vector<moment> moments;
   std::function<void()> during_run;
+  std::vector<rekuper::run_options> options_read;
 
   void process_messages() override {
-    moments.push_back({engine().running(), Button2->isEnabled(), false, isVisible(), 0});
+    moments.push_back({engine().running(),
+                       Button2->isEnabled(),
+                       menu_item(rekuper::ui::menu_command::save_report)->isEnabled(),
+                       false,
+                       isVisible(),
+                       0,
+                       {}});
     if (during_run) std::exchange(during_run, nullptr)();
     TfrmMain::process_messages();
     moments.back().scan_bar_visible = AdvProgressBar2->isVisible();
     moments.back().log_size = Memo1->document()->blockCount();
+    moments.back().caption = Label3->text();
+  }
+
+  rekuper::run_options options() override {
+    options_read.push_back(TfrmMain::options());
+    return options_read.back();
   }
 };
 
@@ -92,6 +108,8 @@ void three_entries(const run_folders& folders) {
   write_file(folders.in("FILE0002.CHK"), bytes_of("%PDF-1.4", 300));
 }
 
+QString chk_name(int number) { return QStringLiteral("FILE%1.CHK").arg(number, 4, 10, QLatin1Char('0')); }
+
 void point_at(TfrmMain& w, const run_folders& folders) {
   w.edtInputVZ->setText(folders.input.path());
   w.edtOutputVZ->setText(folders.output.path());
@@ -103,6 +121,9 @@ class window_run_test : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // The quote's decimal separator comes from the locale; the tests run in "C".
+  void initTestCase() { std::setlocale(LC_NUMERIC, "C"); }
+
   void a_whole_run_through_los() {
     shown_window fixture;
     QVERIFY(fixture.ready());
@@ -113,15 +134,13 @@ class window_run_test : public QObject {
 
     QTest::mouseClick(w.Button2, Qt::LeftButton);
 
-    const QString quote = QString::fromStdString(rekuper::quote_text(2, 3, rekuper::locale_decimal_point()));
-    QCOMPARE(
-        log_lines(w),
-        (QStringList{QStringLiteral("Geht los..."), separator, QStringLiteral("3 .CHK Dateien im VZ gefunden!"),
-                     QStringLiteral(" --> FILE0000.CHK als .jpg identifiziert"),
-                     QStringLiteral(" --> FILE0002.CHK als .pdf identifiziert"), separator, QStringLiteral("Statistik"),
-                     QStringLiteral("CHK-Dateien: 3"), QStringLiteral("davon identifiziert: 2"),
-                     QStringLiteral("Quote: ") + quote + QStringLiteral(" %"), separator, QStringLiteral("Ende :)"),
-                     QStringLiteral("P.S. Hoffentlich konnte ich dir helfen!")}));
+    QCOMPARE(log_lines(w),
+             (QStringList{QStringLiteral("Geht los..."), separator, QStringLiteral("3 .CHK Dateien im VZ gefunden!"),
+                          QStringLiteral(" --> FILE0000.CHK als .jpg identifiziert"),
+                          QStringLiteral(" --> FILE0002.CHK als .pdf identifiziert"), separator,
+                          QStringLiteral("Statistik"), QStringLiteral("CHK-Dateien: 3"),
+                          QStringLiteral("davon identifiziert: 2"), QStringLiteral("Quote: 66.67 %"), separator,
+                          QStringLiteral("Ende :)"), QStringLiteral("P.S. Hoffentlich konnte ich dir helfen!")}));
     QCOMPARE(w.Label3->text(), QStringLiteral("Bearbeite Datei 3 von 3"));
     QCOMPARE(w.AdvProgressBar1->maximum(), 3);
     QCOMPARE(w.AdvProgressBar1->position(), 3);
@@ -246,6 +265,141 @@ class window_run_test : public QObject {
     QCOMPARE(w.moments[3].log_size, 4);  // nothing for the unknown entry
     QCOMPARE(w.moments[4].log_size, 5);
     QCOMPARE(log_lines(w).size(), 13);
+  }
+
+  // After a long log the last entry's deep scan shows and hides the scan bar,
+  // which takes some of the log's height meanwhile: the log still shows its
+  // end, the statistics and the closing lines.
+  void the_log_follows_its_lines_to_the_end() {
+    shown_window<observed_window> fixture;
+    QVERIFY(fixture.ready());
+    observed_window& w = *fixture.window;
+    w.set_messages_interval(0);
+    w.set_log_interval(0);
+    w.engine().set_scan_chunk_size(256);
+    run_folders folders;
+    for (int i = 0; i < 60; ++i) write_file(folders.in(chk_name(i).toLatin1().constData()), bytes_of("%PDF", 100));
+    std::vector<std::uint8_t> riff = bytes_of("RIFF", 64 * 1024);
+    const std::string_view wave = "WAVE";
+    std::copy(wave.begin(), wave.end(), riff.end() - 100);
+    write_file(folders.in("FILE9999.CHK"), riff);
+    point_at(w, folders);
+
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+
+    QVERIFY(std::any_of(w.moments.begin(), w.moments.end(), [](auto& m) { return m.scan_bar_visible; }));
+    QVERIFY(w.AdvProgressBar2->isHidden());
+    QCOMPARE(log_lines(w).constLast(), QStringLiteral("P.S. Hoffentlich konnte ich dir helfen!"));
+    QTRY_COMPARE(w.Memo1->y(), 32);
+    const QScrollBar* scroll = w.Memo1->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    QCOMPARE(scroll->value(), scroll->maximum());
+  }
+
+  // Label3 is never reset: a new run shows the caption of the run before
+  // until its first entry is done; a run that writes no entry keeps it.
+  void the_caption_of_the_last_run_stays_until_the_first_entry() {
+    shown_window<observed_window> fixture;
+    QVERIFY(fixture.ready());
+    observed_window& w = *fixture.window;
+    w.set_messages_interval(0);
+    run_folders folders;
+    three_entries(folders);
+    point_at(w, folders);
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    const QString last = QStringLiteral("Bearbeite Datei 3 von 3");
+    QCOMPARE(w.Label3->text(), last);
+
+    run_folders second;
+    write_file(second.in("FILE0007.CHK"), bytes_of("%PDF-1.4", 300));
+    write_file(second.in("FILE0008.CHK"), bytes_of("", 300));
+    point_at(w, second);
+    w.moments.clear();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(w.moments.size(), std::size_t{4});  // after the opening, the count and each entry
+    QCOMPARE(w.moments[0].caption, last);
+    QCOMPARE(w.moments[1].caption, last);
+    QCOMPARE(w.moments[2].caption, QStringLiteral("Bearbeite Datei 1 von 2"));
+    QCOMPARE(w.Label3->text(), QStringLiteral("Bearbeite Datei 2 von 2"));
+
+    // An empty folder, and a missing folder text, leave the caption as it is.
+    run_folders empty;
+    point_at(w, empty);
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(w.Label3->text(), QStringLiteral("Bearbeite Datei 2 von 2"));
+    w.edtInputVZ->setText(QString());
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(w.Label3->text(), QStringLiteral("Bearbeite Datei 2 von 2"));
+  }
+
+  // The ticked items are read once, when "Los" starts the run; ticking one
+  // during the run is for the next run.
+  void the_options_are_read_once_when_los_starts_a_run() {
+    shown_window<observed_window> fixture;
+    QVERIFY(fixture.ready());
+    observed_window& w = *fixture.window;
+    w.set_messages_interval(0);
+    run_folders folders;
+    three_entries(folders);
+    point_at(w, folders);
+    using rekuper::ui::menu_command;
+    w.menu_item(menu_command::extended)->trigger();
+    w.during_run = [&] { w.menu_item(menu_command::dry_run)->trigger(); };
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(w.options_read.size(), std::size_t{1});
+    QVERIFY(w.options_read[0].extended);
+    QVERIFY(!w.options_read[0].dry_run && !w.options_read[0].recursive && !w.options_read[0].by_type);
+
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(w.options_read.size(), std::size_t{2});
+    QVERIFY(w.options_read[1].extended && w.options_read[1].dry_run);
+  }
+
+  // "Bericht speichern..." waits for a run that got past its checks, is off
+  // while a run goes on, and hands the chosen file to the report's writer.
+  void the_report_can_be_saved_once_a_run_has_ended() {
+    shown_window<observed_window> fixture;
+    QVERIFY(fixture.ready());
+    observed_window& w = *fixture.window;
+    w.set_messages_interval(0);
+    QAction* save = w.menu_item(rekuper::ui::menu_command::save_report);
+    int asked = 0;
+    bool asked_over_the_window = true;
+    std::optional<QString> answer;
+    std::vector<std::string> written;
+    w.ask_report_path = [&](QWidget* owner) {
+      ++asked;
+      asked_over_the_window = asked_over_the_window && owner == &w;
+      return answer;
+    };
+    w.write_report = [&](const std::string& path) { written.push_back(path); };
+    QVERIFY(!save->isEnabled());
+
+    // Without folders the run stops at its first check: still nothing to save.
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QVERIFY(!save->isEnabled());
+
+    run_folders folders;
+    three_entries(folders);
+    point_at(w, folders);
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QVERIFY(!w.moments.empty());
+    for (const auto& m : w.moments) QVERIFY(!m.report_enabled);
+    QVERIFY(save->isEnabled());
+
+    save->trigger();  // cancelled
+    QCOMPARE(asked, 1);
+    QVERIFY(written.empty());
+    answer = folders.out("Bericht.csv");
+    save->trigger();
+    QCOMPARE(asked, 2);
+    QCOMPARE(written, std::vector<std::string>{QFile::encodeName(folders.out("Bericht.csv")).toStdString()});
+    QVERIFY(asked_over_the_window);
+
+    // A later run that stops at a check leaves the last report to save.
+    w.edtOutputVZ->setText(QString());
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QVERIFY(save->isEnabled());
   }
 
   void los_is_disabled_during_a_run_and_the_window_answers() {

@@ -9,6 +9,9 @@
 // after windows.h
 #include <commctrl.h>
 
+#include "wide_text.hpp"
+#include "window_expectations.hpp"
+#include "window_fonts.hpp"
 #include "window_test_support.hpp"
 
 namespace rekuper {
@@ -21,61 +24,48 @@ using testing::text_of;
 TEST(InfoWindow, TextsAndPlaces) {
   TfrmInfo info;
   EXPECT_FALSE(::IsWindowVisible(info.hwnd()));  // made hidden
-  EXPECT_EQ(text_of(info.hwnd()), "Info");
+  EXPECT_EQ(text_of(info.hwnd()), testing::info_caption);
   RECT client;
   ::GetClientRect(info.hwnd(), &client);
-  EXPECT_EQ(client.right, 299);
-  EXPECT_EQ(client.bottom, 362);
+  EXPECT_EQ(client.right, testing::info_client_width);
+  EXPECT_EQ(client.bottom, testing::info_client_height);
   const LONG style = ::GetWindowLongW(info.hwnd(), GWL_STYLE);
   const LONG ex_style = ::GetWindowLongW(info.hwnd(), GWL_EXSTYLE);
   EXPECT_TRUE(ex_style & WS_EX_TOOLWINDOW);
   EXPECT_TRUE(ex_style & WS_EX_TOPMOST);
   EXPECT_FALSE(style & (WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX));  // not resizable, only a close box
 
-  struct expected {
-    HWND label;
-    int x, y;
-    const char* text;
-  } labels[] = {
-      {info.Label1, 16, 20, "Rekuper"},
-      {info.Label8, 16, 75, "\xC2\xA9 2026 die Rekuper-Entwickler"},
-      {info.Label9, 16, 94, "E-Mail:"},
-      {info.Label10, 54, 94, "kontakt@rekuper.example"},
-      {info.Label11, 16, 113, "Homepage:"},
-      {info.Label12, 78, 113, "http://www.rekuper.example/"},
-      {info.Label3, 16, 160, "Wenn dir dieses Tool helfen konnte, würde ich mich"},
-      {info.Label4, 16, 175, "über eine kleine Spende sehr freuen."},
-      {info.Label5, 16, 194, "Privatleuten ist es freigestellt zu Spenden."},
-      {info.Label6, 16, 213, "Bei Firmen finde ich eine Spende von 10 Eurocent"},
-      {info.Label7, 16, 228, "für jede wiederhergestellte Datei sinnvoll."},
-  };
-  for (const expected& l : labels) {
-    EXPECT_EQ(text_of(l.label), l.text);
-    EXPECT_EQ(place_of(l.label).x, l.x) << l.text;
-    EXPECT_EQ(place_of(l.label).y, l.y) << l.text;
+  for (const testing::expected_control& e : testing::info_window_controls) {
+    SCOPED_TRACE(std::string(e.name));
+    HWND control = info.control(e.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(::GetParent(control), info.hwnd());
+    const place where = place_of(control);
+    if (e.width == 0) {
+      if (e.ends_with.empty()) {
+        EXPECT_EQ(where.x, e.x);
+      } else {
+        const place other = place_of(info.control(e.ends_with));
+        EXPECT_EQ(where.x + where.width, other.x + other.width);
+      }
+      EXPECT_EQ(where.y, e.y);
+      EXPECT_GE(where.width, win32::text_extent(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)),
+                                                win32::to_wide(e.text))
+                                 .cx);
+      EXPECT_LE(where.x + where.width, testing::info_client_width);
+    } else {
+      EXPECT_EQ(where, (place{e.x, e.y, e.width, e.height}));
+    }
+    EXPECT_EQ(text_of(control), e.text);
+    if (!e.font.face.empty()) {
+      LOGFONTW font{};
+      ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+      EXPECT_EQ(win32::to_utf8(font.lfFaceName), e.font.face);
+      EXPECT_EQ(font.lfHeight, -e.font.pixels);
+      EXPECT_EQ(font.lfWeight >= FW_BOLD, e.font.bold);
+      EXPECT_EQ(font.lfUnderline != 0, e.font.underline);
+    }
   }
-  // "Version 0.9.1" ends where the product name ends.
-  EXPECT_EQ(text_of(info.Label2), "Version " REKUPER_VERSION);
-  EXPECT_EQ(place_of(info.Label2).y, 52);
-  EXPECT_EQ(place_of(info.Label2).x + place_of(info.Label2).width,
-            place_of(info.Label1).x + place_of(info.Label1).width);
-
-  LOGFONTW title{};
-  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(info.Label1, WM_GETFONT, 0, 0)), sizeof title, &title);
-  EXPECT_EQ(title.lfHeight, -27);
-  EXPECT_EQ(title.lfWeight, FW_BOLD);
-  LOGFONTW link{};
-  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(info.Label10, WM_GETFONT, 0, 0)), sizeof link, &link);
-  EXPECT_TRUE(link.lfUnderline);
-  EXPECT_EQ(link.lfHeight, -11);
-
-  EXPECT_EQ(place_of(info.Bevel1).x, 16);
-  EXPECT_EQ(place_of(info.Bevel1).y, 144);
-  EXPECT_EQ(place_of(info.Bevel1).width, 269);
-  EXPECT_EQ(place_of(info.Bevel2).y, 298);
-  EXPECT_EQ(place_of(info.AdvPicture2->hwnd()), (place{102, 255, 85, 37}));
-  EXPECT_EQ(place_of(info.Button1), (place{210, 317, 75, 25}));
-  EXPECT_EQ(text_of(info.Button1), "Ok");
 
   // The picture: the stored donation button, 80 x 31.
   const SIZE image = info.AdvPicture2->image_size();
@@ -107,12 +97,9 @@ TEST(InfoWindow, LinksOpenTheirTargetsAndOtherClicksNothing) {
   click(info.Label10);
   click(info.Label12);
   click(info.AdvPicture2->hwnd());
-  const std::vector<std::wstring> expected = {
-      L"mailto:kontakt@rekuper.example",
-      L"http://www.rekuper.example/",
-      L"https://spenden.rekuper.example/cgi-bin/webscr?cmd=_xclick&business=spenden%40rekuper.example&no_shipping=0"
-      L"&no_note=1&tax=0&currency_code=EUR&lc=DE&bn=PP%2dDonationsBF&charset=UTF%2d8",
-  };
+  const std::vector<std::wstring> expected = {win32::to_wide(testing::mail_target),
+                                              win32::to_wide(testing::homepage_target),
+                                              win32::to_wide(testing::donation_target)};
   EXPECT_EQ(opened, expected);
   EXPECT_TRUE(::IsWindowVisible(info.hwnd()));  // a link does not close the window
 
@@ -169,6 +156,46 @@ TEST(InfoWindow, ShowModalKeysAndPlace) {
   EXPECT_EQ(box.left, 40);
   EXPECT_EQ(box.top, 30);
   ::DestroyWindow(owner);
+}
+
+// As a dialog: when the window is left for another one and comes back, the
+// focus is on "Ok" again, not on the window's frame, so that Enter and Space
+// work at once.
+TEST(InfoWindow, TheFocusComesBackToOkWhenTheWindowIsActiveAgain) {
+  TfrmInfo info;
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+  HWND focus_away = nullptr, focus_back = nullptr;
+  bool active_away = false, closed_by_enter = true;
+  testing::timed_steps steps({
+      [&] {
+        ::SetActiveWindow(other);  // as after a click on a link: the browser comes up
+        return true;
+      },
+      [&] {
+        active_away = ::GetActiveWindow() == other;
+        focus_away = ::GetFocus();
+        ::SetActiveWindow(info.hwnd());
+        return true;
+      },
+      [&] {
+        focus_back = ::GetFocus();
+        ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_RETURN, 0);  // and Enter closes it
+        ::PostMessageW(::GetFocus(), WM_KEYUP, VK_RETURN, 0);
+        return true;
+      },
+      [&] {
+        closed_by_enter = false;  // still open: close it
+        info.Button1Click();
+        return true;
+      },
+  });
+  EXPECT_EQ(info.ShowModal(nullptr), TfrmInfo::mrCancel);
+  EXPECT_TRUE(active_away);
+  EXPECT_NE(focus_away, info.Button1);
+  EXPECT_EQ(focus_back, info.Button1);
+  EXPECT_TRUE(closed_by_enter);
+  ::DestroyWindow(other);
 }
 
 }  // namespace

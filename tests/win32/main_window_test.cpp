@@ -1,6 +1,7 @@
-// The real main window, checked through the Windows API: places, texts,
-// menu, tab order, the scan bar taking room, a run through "Los" and a close
-// during a run.
+// The real main window, checked through the Windows API against what it must
+// show: places, texts, fonts, the menu and its options, tab order, the scan
+// bar taking room, a run through "Los", the report's item and a close during
+// a run.
 
 #include "main_window.hpp"
 
@@ -9,10 +10,13 @@
 // after windows.h
 #include <commctrl.h>
 
-#include "product.hpp"
-#include "quote.hpp"
+#include <algorithm>
+#include <clocale>
+
 #include "win32_file_system.hpp"
 #include "win32_temp_folder.hpp"
+#include "window_expectations.hpp"
+#include "window_fonts.hpp"
 #include "window_test_support.hpp"
 
 namespace rekuper {
@@ -41,76 +45,88 @@ class MainWindow : public ::testing::Test {
   TfrmMain window;
 };
 
+std::string simple_status_text(HWND bar);
+
+// What a control of the main window shows, as the user reads it.
+std::string shown_text(const TfrmMain& window, HWND control) {
+  if (control == window.AdvProgressBar1->hwnd()) return win32::to_utf8(window.AdvProgressBar1->text());
+  if (control == window.AdvProgressBar2->hwnd()) return win32::to_utf8(window.AdvProgressBar2->text());
+  if (control == window.StatusBar1) return simple_status_text(control);
+  return text_of(control);
+}
+
+LOGFONTW font_of(HWND control) {
+  LOGFONTW font{};
+  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font;
+}
+
+void check_font(HWND control, const testing::expected_font& expected, std::string_view name) {
+  if (expected.face.empty()) return;
+  const LOGFONTW font = font_of(control);
+  EXPECT_EQ(win32::to_utf8(font.lfFaceName), expected.face) << name;
+  EXPECT_EQ(font.lfHeight, -expected.pixels) << name;
+  EXPECT_EQ(font.lfWeight >= FW_BOLD, expected.bold) << name;
+  EXPECT_EQ(font.lfUnderline != 0, expected.underline) << name;
+}
+
+// Every control against what it must show: its parent, where it stands in
+// the parent's client area, its text, its font and whether it is shown.
+void check_controls(const TfrmMain& window, int dw = 0, int dh = 0, bool scan_bar_shown = false) {
+  for (const testing::expected_control& at_start : testing::main_window_controls) {
+    const testing::expected_control e = testing::main_control_after(at_start, dw, dh, scan_bar_shown);
+    SCOPED_TRACE(std::string(e.name));
+    HWND control = window.control(e.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(::GetParent(control), e.parent.empty() ? window.hwnd() : window.control(e.parent));
+    const place where = place_of(control);
+    if (e.width == 0) {
+      EXPECT_EQ(where.x, e.x);
+      EXPECT_EQ(where.y, e.y);
+      const SIZE text = win32::text_extent(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)),
+                                           win32::to_wide(e.text));
+      EXPECT_GE(where.width, text.cx);
+    } else {
+      EXPECT_EQ(where, (place{e.x, e.y, e.width, e.height}));
+    }
+    EXPECT_EQ(shown_text(window, control), e.text);
+    EXPECT_EQ(::IsWindowVisible(control) != FALSE, e.shown);
+    check_font(control, e.font, e.name);
+  }
+}
+
 TEST_F(MainWindow, ControlsStandWhereTheWindowWasDesigned) {
   RECT client;
   ::GetClientRect(window.hwnd(), &client);
-  EXPECT_EQ(client.right, 474);
-  EXPECT_EQ(client.bottom, 405);
-  EXPECT_EQ(testing::text_of(window.hwnd()), "Rekuper Version " REKUPER_VERSION " - \xC2\xA9 2026 die Rekuper-Entwickler");
+  EXPECT_EQ(client.right, testing::main_client_width);
+  EXPECT_EQ(client.bottom, testing::main_client_height);
+  EXPECT_EQ(text_of(window.hwnd()), testing::main_caption);
+  check_controls(window);
 
-  struct expected {
-    const char* name;
-    HWND control;
-    HWND parent;
-    place where;
-    const char* text;
-  } controls[] = {
-      {"Panel1", window.Panel1->hwnd(), window.hwnd(), {0, 0, 474, 141}, ""},
-      {"edtInputVZ", window.edtInputVZ->hwnd(), window.Panel1->hwnd(), {130, 20, 334, 21}, ""},
-      {"edtOutputVZ", window.edtOutputVZ->hwnd(), window.Panel1->hwnd(), {130, 47, 334, 21}, ""},
-      {"RadioGroup1", window.RadioGroup1, window.Panel1->hwnd(), {130, 70, 334, 31}, ""},
-      {"Button2", window.Button2, window.Panel1->hwnd(), {376, 107, 88, 25}, "Los"},
-      {"Panel2", window.Panel2->hwnd(), window.hwnd(), {0, 141, 474, 245}, ""},
-      {"Label3", window.Label3, window.Panel2->hwnd(), {1, 1, 472, 13}, ""},
-      {"AdvProgressBar1", window.AdvProgressBar1->hwnd(), window.Panel2->hwnd(), {1, 14, 472, 18}, ""},
-      {"Memo1", window.Memo1, window.Panel2->hwnd(), {1, 32, 472, 212}, ""},
-      {"StatusBar1", window.StatusBar1, window.hwnd(), {0, 386, 474, 19}, ""},
-  };
-  for (const expected& c : controls) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(::GetParent(c.control), c.parent);
-    EXPECT_EQ(place_of(c.control), c.where);
-    EXPECT_EQ(text_of(c.control), c.text);
-    EXPECT_TRUE(::IsWindowVisible(c.control));
-  }
-  EXPECT_FALSE(::IsWindowVisible(window.AdvProgressBar2->hwnd()));
-
-  // Labels at their places, sized to their texts.
-  EXPECT_EQ(text_of(window.Label1), "Ordner der CHK Dateien");
-  EXPECT_EQ(place_of(window.Label1).x, 8);
-  EXPECT_EQ(place_of(window.Label1).y, 23);
-  EXPECT_EQ(text_of(window.Label2), "Ausgabe der Dateien");
-  EXPECT_EQ(place_of(window.Label2).y, 50);
   // Label3 centres its caption.
   EXPECT_TRUE(::GetWindowLongW(window.Label3, GWL_STYLE) & SS_CENTER);
-
   // The edits: read-only, a "..." button of 16 pixels at the right end.
-  for (const auto* edit : {window.edtInputVZ.get(), window.edtOutputVZ.get()}) {
+  for (const auto* edit : {window.edtInputVZ, window.edtOutputVZ}) {
     EXPECT_TRUE(::GetWindowLongW(edit->hwnd(), GWL_STYLE) & ES_READONLY);
-    EXPECT_EQ(text_of(edit->button()), "...");
+    EXPECT_EQ(text_of(edit->button()), testing::edit_button_text);
     RECT inner;
     ::GetClientRect(edit->hwnd(), &inner);
     const place button = place_of(edit->button());
-    EXPECT_EQ(button.width, 16);
+    EXPECT_EQ(button.width, testing::edit_button_width);
     EXPECT_EQ(button.x + button.width, inner.right);
   }
-  // The radio group: two items, "Kopieren" chosen.
-  EXPECT_EQ(text_of(window.RadioGroup1Items[0]), "Kopieren");
-  EXPECT_EQ(text_of(window.RadioGroup1Items[1]), "Verschieben");
+  // The radio group: two items side by side, "Kopieren" chosen.
+  for (int index = 0; index < 2; ++index)
+    EXPECT_EQ(text_of(window.RadioGroup1Items[index]), testing::transfer_items[index]);
   EXPECT_EQ(window.transfer_choice(), transfer::copy);
-  EXPECT_GT(place_of(window.RadioGroup1Items[1]).x, place_of(window.RadioGroup1Items[0]).x);  // two columns
+  EXPECT_GT(place_of(window.RadioGroup1Items[1]).x, place_of(window.RadioGroup1Items[0]).x);
+  check_font(window.RadioGroup1Items[0], testing::tahoma, "Kopieren");
   // The memo scrolls both ways and wraps; the status bar shows one text with a size grip.
   const LONG memo = ::GetWindowLongW(window.Memo1, GWL_STYLE);
   EXPECT_TRUE((memo & WS_VSCROLL) && (memo & WS_HSCROLL) && (memo & ES_MULTILINE) && !(memo & ES_AUTOHSCROLL));
   EXPECT_FALSE(memo & ES_READONLY);
   EXPECT_TRUE(::SendMessageW(window.StatusBar1, SB_ISSIMPLE, 0, 0));
   EXPECT_TRUE(::GetWindowLongW(window.StatusBar1, GWL_STYLE) & SBARS_SIZEGRIP);
-
-  // Tahoma 8 pt everywhere.
-  LOGFONTW font{};
-  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(window.Label1, WM_GETFONT, 0, 0)), sizeof font, &font);
-  EXPECT_EQ(std::wstring(font.lfFaceName), L"Tahoma");
-  EXPECT_EQ(font.lfHeight, -11);
 
   // The window shows the program's icon (MAINICON, 32 x 32).
   const auto icon = reinterpret_cast<HICON>(::SendMessageW(window.hwnd(), WM_GETICON, ICON_BIG, 0));
@@ -125,42 +141,94 @@ TEST_F(MainWindow, ControlsStandWhereTheWindowWasDesigned) {
   ::DeleteObject(parts.hbmColor);
   ::DeleteObject(parts.hbmMask);
 
-  // The bars start empty at 0 %.
-  EXPECT_EQ(window.AdvProgressBar1->text(), L"0%");
+  // The bars start empty, from 0 to 100.
   EXPECT_EQ(window.AdvProgressBar1->max(), 100);
+  EXPECT_EQ(window.AdvProgressBar1->position(), 0);
 }
 
-TEST_F(MainWindow, MenuTabOrderAndFirstFocus) {
+TEST_F(MainWindow, TheMenuAsDesigned) {
   HMENU bar = ::GetMenu(window.hwnd());
-  ASSERT_EQ(::GetMenuItemCount(bar), 2);
-  struct item {
-    int menu;
-    const wchar_t* menu_text;
-    UINT id;
-    const wchar_t* item_text;
-  } items[] = {{0, L"Datei", TfrmMain::Beenden2, L"Beenden"}, {1, L"?", TfrmMain::Info2, L"Info"}};
-  for (const item& it : items) {
+  ASSERT_EQ(::GetMenuItemCount(bar), static_cast<int>(std::size(testing::main_menu)));
+  for (int m = 0; m < ::GetMenuItemCount(bar); ++m) {
+    const testing::expected_menu& menu = testing::main_menu[m];
     wchar_t text[64] = {};
-    ::GetMenuStringW(bar, it.menu, text, 64, MF_BYPOSITION);
-    EXPECT_EQ(std::wstring(text), it.menu_text);
-    HMENU popup = ::GetSubMenu(bar, it.menu);
-    ASSERT_EQ(::GetMenuItemCount(popup), 1);
-    ::GetMenuStringW(popup, 0, text, 64, MF_BYPOSITION);
-    EXPECT_EQ(std::wstring(text), it.item_text);  // no access letter
-    EXPECT_EQ(::GetMenuItemID(popup, 0), it.id);
-    EXPECT_EQ(::GetMenuDefaultItem(popup, FALSE, 0), it.id);  // drawn bold
+    ::GetMenuStringW(bar, static_cast<UINT>(m), text, 64, MF_BYPOSITION);
+    EXPECT_EQ(win32::to_utf8(text), menu.text);  // no access letter
+    HMENU popup = ::GetSubMenu(bar, m);
+    ASSERT_EQ(::GetMenuItemCount(popup), static_cast<int>(menu.items.size()));
+    for (int i = 0; i < ::GetMenuItemCount(popup); ++i) {
+      const testing::expected_item& e = menu.items[static_cast<std::size_t>(i)];
+      SCOPED_TRACE(std::string(menu.text) + " > " + std::string(e.text));
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID;
+      ASSERT_TRUE(::GetMenuItemInfoW(popup, static_cast<UINT>(i), TRUE, &info));
+      EXPECT_EQ((info.fType & MFT_SEPARATOR) != 0, e.kind == testing::expected_item_kind::separator);
+      EXPECT_FALSE(info.fState & MFS_CHECKED);
+      if (e.kind == testing::expected_item_kind::separator) continue;
+      text[0] = 0;
+      ::GetMenuStringW(popup, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+      EXPECT_EQ(win32::to_utf8(text), e.text);
+      EXPECT_EQ((info.fState & MFS_GRAYED) == 0, e.enabled);
+      EXPECT_EQ((info.fState & MFS_DEFAULT) != 0, e.bold);  // drawn bold
+    }
   }
+  EXPECT_EQ(::GetMenuItemID(::GetSubMenu(bar, 0), 0), static_cast<UINT>(TfrmMain::Beenden2));
+  EXPECT_EQ(::GetMenuItemID(::GetSubMenu(bar, 2), 0), static_cast<UINT>(TfrmMain::Info2));
+}
 
+bool same(const run_options& a, const run_options& b) {
+  return a.extended == b.extended && a.recursive == b.recursive && a.by_type == b.by_type && a.dry_run == b.dry_run;
+}
+
+// Each option item ticks and unticks itself; the ticked ones are the options.
+TEST_F(MainWindow, TheOptionsAreTheTickedItems) {
+  EXPECT_TRUE(same(window.options(), run_options{}));
+  HMENU options = ::GetSubMenu(::GetMenu(window.hwnd()), 1);
+  auto choose = [&](int position) {
+    ::SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(::GetMenuItemID(options, position), 0), 0);
+  };
+  bool run_options::*const fields[] = {&run_options::extended, &run_options::recursive, &run_options::by_type,
+                                       &run_options::dry_run};
+  for (int position = 0; position < 4; ++position) {
+    choose(position);
+    run_options only_this;
+    only_this.*fields[position] = true;
+    EXPECT_TRUE(same(window.options(), only_this)) << position;
+    EXPECT_TRUE(::GetMenuState(options, static_cast<UINT>(position), MF_BYPOSITION) & MF_CHECKED);
+    choose(position);
+    EXPECT_TRUE(same(window.options(), run_options{})) << position;
+  }
+  choose(0);
+  choose(3);
+  EXPECT_TRUE(same(window.options(), run_options{.extended = true, .dry_run = true}));
+}
+
+// Enter, Escape and the Tab key as the window handles them.
+void key(HWND to, WPARAM code) {
+  MSG message{to, WM_KEYDOWN, code, 1, 0, {}};
+  win32::dispatch_message(message);
+  testing::drain_messages();
+}
+
+// The same with Shift held, as the thread's keyboard state tells it.
+void shift_key(HWND to, WPARAM code) {
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  const BYTE before = keys[VK_SHIFT];
+  keys[VK_SHIFT] |= 0x80;
+  ::SetKeyboardState(keys);
+  key(to, code);
+  keys[VK_SHIFT] = before;
+  ::SetKeyboardState(keys);
+}
+
+TEST_F(MainWindow, TabOrderAndFirstFocus) {
   ::SetForegroundWindow(window.hwnd());
   ::SendMessageW(window.hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(::GetFocus(), window.edtInputVZ->hwnd());
 
   // Enter presses "Los" when it has the focus, and nothing elsewhere; Escape does nothing.
-  auto key = [](HWND to, WPARAM code) {
-    MSG message{to, WM_KEYDOWN, code, 1, 0, {}};
-    win32::dispatch_message(message);
-    testing::drain_messages();
-  };
   key(window.edtInputVZ->hwnd(), VK_RETURN);
   key(window.edtInputVZ->hwnd(), VK_ESCAPE);
   EXPECT_EQ(win32::window_text(window.Memo1), L"");
@@ -170,31 +238,65 @@ TEST_F(MainWindow, MenuTabOrderAndFirstFocus) {
   key(window.Button2, VK_RETURN);
   EXPECT_EQ(win32::window_text(window.Memo1), L"Bitte gib das Verzeichnis der CHK-Dateien an !!!\r\n");
   EXPECT_TRUE(::IsWindow(window.hwnd()));
-  const HWND expected[] = {window.edtOutputVZ->hwnd(), window.Button2, window.RadioGroup1Items[0], window.Memo1,
-                           window.edtInputVZ->hwnd()};
-  HWND at = window.edtInputVZ->hwnd();
-  for (HWND next : expected) {
+
+  // The stops in the order of their tab positions; the radio group is its chosen item.
+  std::vector<const testing::expected_control*> stops;
+  for (const auto& c : testing::main_window_controls)
+    if (c.tab_stop >= 0) stops.push_back(&c);
+  std::sort(stops.begin(), stops.end(), [](auto* a, auto* b) { return a->tab_stop < b->tab_stop; });
+  const auto stop_window = [&](const testing::expected_control* c) {
+    return c->name == "RadioGroup1" ? window.RadioGroup1Items[0] : window.control(c->name);
+  };
+  HWND at = stop_window(stops.front());
+  for (std::size_t i = 1; i <= stops.size(); ++i) {
+    const HWND next = stop_window(stops[i % stops.size()]);
     at = ::GetNextDlgTabItem(window.hwnd(), at, FALSE);
-    EXPECT_EQ(at, next) << testing::text_of(at);
+    EXPECT_EQ(at, next) << text_of(at);
   }
 }
 
+// The log is a multi-line edit, which asks for every key; Tab and Shift+Tab
+// still move on from it, and write nothing into the log.
+TEST_F(MainWindow, TabAndShiftTabLeaveTheLog) {
+  ::SetForegroundWindow(window.hwnd());
+  ::SetFocus(window.Memo1);
+  ASSERT_EQ(::GetFocus(), window.Memo1);
+  key(window.Memo1, VK_TAB);
+  EXPECT_EQ(::GetFocus(), window.edtInputVZ->hwnd());
+  ::SetFocus(window.Memo1);
+  shift_key(window.Memo1, VK_TAB);
+  EXPECT_EQ(::GetFocus(), window.RadioGroup1Items[0]);
+  EXPECT_EQ(win32::window_text(window.Memo1), L"");
+  // Escape does nothing there either.
+  ::SetFocus(window.Memo1);
+  key(window.Memo1, VK_ESCAPE);
+  MSG escape{window.Memo1, WM_CHAR, VK_ESCAPE, 1, 0, {}};
+  win32::dispatch_message(escape);
+  testing::drain_messages();
+  EXPECT_TRUE(::IsWindow(window.Panel2->hwnd()));
+  EXPECT_TRUE(::IsWindowVisible(window.hwnd()));
+  EXPECT_EQ(win32::window_text(window.Memo1), L"");
+  // Other keys still reach it.
+  ::SetFocus(window.Memo1);
+  MSG character{window.Memo1, WM_CHAR, L'x', 1, 0, {}};
+  win32::dispatch_message(character);
+  EXPECT_EQ(win32::window_text(window.Memo1), L"x");
+}
+
 TEST_F(MainWindow, TheScanBarTakesRoomOnlyWhileShown) {
-  const place memo = place_of(window.Memo1);
   window.AdvProgressBar2->set_visible(true);
-  EXPECT_EQ(place_of(window.AdvProgressBar2->hwnd()), (place{1, 32, 472, 18}));
-  EXPECT_EQ(place_of(window.Memo1), (place{1, 50, 472, memo.height - 18}));
+  check_controls(window, 0, 0, true);
   window.AdvProgressBar2->set_visible(false);
-  EXPECT_EQ(place_of(window.Memo1), memo);
+  check_controls(window);
 
   // Resizing: Panel1's controls stay, the rest follows the window.
   RECT frame;
   ::GetWindowRect(window.hwnd(), &frame);
   ::SetWindowPos(window.hwnd(), nullptr, 0, 0, frame.right - frame.left + 100, frame.bottom - frame.top + 50,
                  SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_EQ(place_of(window.Memo1), (place{1, 32, 572, 262}));
-  EXPECT_EQ(place_of(window.Button2), (place{376, 107, 88, 25}));
-  EXPECT_EQ(place_of(window.StatusBar1), (place{0, 436, 574, 19}));
+  check_controls(window, 100, 50);
+  window.AdvProgressBar2->set_visible(true);
+  check_controls(window, 100, 50, true);
 }
 
 // The one text of a status bar in simple mode (some versions of the control
@@ -233,11 +335,13 @@ TEST_F(MainWindow, TheBarsAreFilledInTheColoursOfTheirLevel) {
   for (const level& l : levels) {
     bar.set_position(l.position);
     EXPECT_EQ(bar.text(), l.text);
-    EXPECT_EQ(pixel_at(bar.hwnd(), 5, 1), l.top) << l.position;                            // filled
-    EXPECT_EQ(pixel_at(bar.hwnd(), 470 * l.position / 100 - 3, 1), l.top) << l.position;   // to its share
-    if (l.position < 100) EXPECT_EQ(pixel_at(bar.hwnd(), 468, 2), RGB(0xFF, 0xFF, 0xFF));  // the rest white
-    EXPECT_EQ(pixel_at(bar.hwnd(), 0, 0), ::GetSysColor(COLOR_BTNFACE));                   // a rounded corner
-    EXPECT_EQ(pixel_at(bar.hwnd(), 236, 0), RGB(0x80, 0x80, 0x80));                        // the border
+    EXPECT_EQ(pixel_at(bar.hwnd(), 5, 1), l.top) << l.position;                           // filled
+    EXPECT_EQ(pixel_at(bar.hwnd(), 470 * l.position / 100 - 3, 1), l.top) << l.position;  // to its share
+    if (l.position < 100) {
+      EXPECT_EQ(pixel_at(bar.hwnd(), 468, 2), RGB(0xFF, 0xFF, 0xFF));  // the rest white
+    }
+    EXPECT_EQ(pixel_at(bar.hwnd(), 0, 0), ::GetSysColor(COLOR_BTNFACE));  // a rounded corner
+    EXPECT_EQ(pixel_at(bar.hwnd(), 236, 0), RGB(0x80, 0x80, 0x80));       // the border
   }
   bar.set_position(0);
   EXPECT_EQ(pixel_at(bar.hwnd(), 5, 2), RGB(0xFF, 0xFF, 0xFF));
@@ -251,6 +355,7 @@ std::wstring crlf_lines(const std::vector<std::string>& lines) {
 }
 
 TEST_F(MainWindow, LosRunsOverTheFolderAndLogsInTheMemo) {
+  std::setlocale(LC_NUMERIC, "C");  // the quote's decimal separator
   testing::win32_temp_folder in, out;
   in.write(L"FILE0000.CHK", "\xFF\xD8\xFF\xE0 a picture");
   in.write(L"FILE0001.CHK", "nothing known");
@@ -269,9 +374,8 @@ TEST_F(MainWindow, LosRunsOverTheFolderAndLogsInTheMemo) {
   EXPECT_EQ(win32::window_text(window.Memo1),
             crlf_lines({"Geht los...", separator, "3 .CHK Dateien im VZ gefunden!",
                         " --> FILE0000.CHK als .jpg identifiziert", " --> FILE0002.CHK als .pdf identifiziert",
-                        separator, "Statistik", "CHK-Dateien: 3", "davon identifiziert: 2",
-                        "Quote: " + quote_text(2, 3, locale_decimal_point()) + " %", separator, "Ende :)",
-                        "P.S. Hoffentlich konnte ich dir helfen!"}));
+                        separator, "Statistik", "CHK-Dateien: 3", "davon identifiziert: 2", "Quote: 66.67 %", separator,
+                        "Ende :)", "P.S. Hoffentlich konnte ich dir helfen!"}));
   EXPECT_EQ(text_of(window.Label3), "Bearbeite Datei 3 von 3");
   EXPECT_EQ(window.AdvProgressBar1->position(), 3);
   EXPECT_EQ(window.AdvProgressBar1->text(), L"100%");
@@ -321,6 +425,101 @@ TEST_F(MainWindow, DuringARunLosIsOffAndACloseWaitsForTheEnd) {
   EXPECT_FALSE(::IsWindow(handle));   // and then the window closed
   MSG quit;
   EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// The window, noting what it shows each time the run lets it handle messages.
+class observed_window : public TfrmMain {
+ public:
+  using TfrmMain::TfrmMain;
+  struct moment {
+    std::string caption;  // Label3
+    bool report_enabled;
+  };
+  std::vector<moment> moments;
+
+  void process_messages() override {
+    const UINT id = static_cast<UINT>(win32::menu_id(ui::menu_command::save_report));
+    moments.push_back({text_of(Label3), (::GetMenuState(MainMenu1, id, MF_BYCOMMAND) & MF_GRAYED) == 0});
+    TfrmMain::process_messages();
+  }
+};
+
+struct observed_fixture {
+  observed_fixture() : window(files) {
+    ::ShowWindow(window.hwnd(), SW_SHOWNORMAL);
+    testing::drain_messages();
+  }
+  ~observed_fixture() {
+    testing::drain_messages();
+    MSG quit;
+    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  win32::win32_file_system files;
+  observed_window window;
+};
+
+// Label3 is never reset: a new run shows the caption of the run before
+// until its first entry is done.
+TEST(MainWindowRun, TheCaptionOfTheLastRunStaysUntilTheFirstEntry) {
+  observed_fixture fixture;
+  observed_window& window = fixture.window;
+  testing::win32_temp_folder in, out, second;
+  in.write(L"FILE0000.CHK", "%PDF-1.4");
+  second.write(L"FILE0005.CHK", "%PDF-1.4");
+  second.write(L"FILE0006.CHK", "nothing known");
+  window.edtInputVZ->set_text(in.wide());
+  window.edtOutputVZ->set_text(out.wide());
+  ::SendMessageW(window.Button2, BM_CLICK, 0, 0);
+  EXPECT_EQ(text_of(window.Label3), "Bearbeite Datei 1 von 1");
+
+  window.edtInputVZ->set_text(second.wide());
+  window.moments.clear();
+  ::SendMessageW(window.Button2, BM_CLICK, 0, 0);
+  ASSERT_EQ(window.moments.size(), 4u);  // after the opening, the count and each entry
+  EXPECT_EQ(window.moments[0].caption, "Bearbeite Datei 1 von 1");
+  EXPECT_EQ(window.moments[1].caption, "Bearbeite Datei 1 von 1");
+  EXPECT_EQ(window.moments[2].caption, "Bearbeite Datei 1 von 2");
+  EXPECT_EQ(text_of(window.Label3), "Bearbeite Datei 2 von 2");
+}
+
+// "Bericht speichern..." waits for a run that got past its checks, is off
+// while a run goes on, and hands the chosen file to the report's writer.
+TEST(MainWindowRun, TheReportCanBeSavedOnceARunHasEnded) {
+  observed_fixture fixture;
+  observed_window& window = fixture.window;
+  const UINT id = static_cast<UINT>(win32::menu_id(ui::menu_command::save_report));
+  const auto enabled = [&] { return (::GetMenuState(window.MainMenu1, id, MF_BYCOMMAND) & MF_GRAYED) == 0; };
+  int asked = 0;
+  std::optional<std::wstring> answer;
+  std::vector<std::string> written;
+  window.ask_report_path = [&](HWND owner) {
+    ++asked;
+    EXPECT_EQ(owner, window.hwnd());
+    return answer;
+  };
+  window.write_report = [&](const std::string& path) { written.push_back(path); };
+  const auto choose = [&] { ::SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); };
+  EXPECT_FALSE(enabled());
+  ::SendMessageW(window.Button2, BM_CLICK, 0, 0);  // no folders: the run stops at its first check
+  EXPECT_FALSE(enabled());
+  choose();
+  EXPECT_EQ(asked, 0);
+
+  testing::win32_temp_folder in, out;
+  in.write(L"FILE0000.CHK", "%PDF-1.4");
+  window.edtInputVZ->set_text(in.wide());
+  window.edtOutputVZ->set_text(out.wide());
+  ::SendMessageW(window.Button2, BM_CLICK, 0, 0);
+  ASSERT_FALSE(window.moments.empty());
+  for (const auto& m : window.moments) EXPECT_FALSE(m.report_enabled);
+  EXPECT_TRUE(enabled());
+  choose();  // cancelled
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(written.empty());
+  answer = out.at(L"Bericht.csv");
+  choose();
+  EXPECT_EQ(written, std::vector<std::string>{out.utf8_at(L"Bericht.csv")});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // An edit with a push button at its right end: a read-only edit in the
-// window colour whose button ("...", 16 pixels wide) raises the click
-// callback; so does F4 in the edit when neither Ctrl nor Alt is held.
+// window colour whose button raises the click callback; so does F4 in the
+// edit when neither Ctrl nor Alt is held.
 
 #include <windows.h>
 
@@ -10,13 +10,11 @@
 
 namespace rekuper::win32 {
 
-class edit_button {
+class edit_with_button {
  public:
-  static constexpr int button_width = 16;
-
-  edit_button(HWND parent, int x, int y, int width, int height, int id);
-  edit_button(const edit_button&) = delete;
-  edit_button& operator=(const edit_button&) = delete;
+  edit_with_button(HWND parent, const RECT& place, int id, const std::wstring& button_caption, int button_width);
+  edit_with_button(const edit_with_button&) = delete;
+  edit_with_button& operator=(const edit_with_button&) = delete;
 
   HWND hwnd() const { return edit_; }
   HWND button() const { return button_; }
@@ -33,6 +31,7 @@ class edit_button {
 
   HWND edit_ = nullptr;
   HWND button_ = nullptr;
+  int button_width_;
 };
 
 }  // namespace rekuper::win32

@@ -1,10 +1,12 @@
 #pragma once
 // The info window: product name and version, copyright, the maker's e-mail
 // address and homepage as links, the request for a donation with its
-// clickable button picture, and "Ok". Created hidden once; "Info" shows it
-// modally and it keeps existing between showings.
+// clickable button picture, and "Ok", built from the window's design
+// (src/ui). Created hidden once; "Info" shows it modally and it keeps
+// existing between showings.
 
 #include <QDialog>
+#include <QHash>
 
 class QLabel;
 class QPushButton;
@@ -12,15 +14,15 @@ class QPushButton;
 namespace rekuper {
 class click_label;
 class top_line_bevel;
+namespace ui {
+struct control_design;
+}
 }  // namespace rekuper
 
 class TfrmInfo : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int client_width = 299;
-  static constexpr int client_height = 362;
-
   explicit TfrmInfo(QWidget* parent = nullptr);
 
   // Handlers.
@@ -52,5 +54,11 @@ class TfrmInfo : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  QWidget* make_control(const rekuper::ui::control_design& design);
+  void bind_controls();
+  // Hands the target of a control of the design to the desktop.
+  void open_target_of(const char* name);
+
+  QHash<QString, QWidget*> controls_;  // by their design names
   bool placed_ = false;
 };

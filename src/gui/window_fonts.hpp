@@ -1,8 +1,12 @@
 #pragma once
-// The windows' font: Tahoma, 11 pixels high (8 pt at 96 dpi).
+// The windows' fonts as the design gives them: Tahoma, 11 pixels high
+// (8 pt at 96 dpi), for every text; the other roles of the design (the
+// product name, links, the bars' percentage) beside it.
 
 #include <QFont>
 #include <QString>
+
+#include "window_design.hpp"
 
 namespace rekuper {
 
@@ -12,6 +16,9 @@ namespace rekuper {
 // afterwards; without one the windows fall back to the default sans font.
 bool provide_tahoma(const QString& font_folder = QStringLiteral("/usr/share/wine/fonts"));
 
-QFont window_font();
+QFont design_font(ui::font_role role);
+
+// The font of every text of the windows.
+inline QFont window_font() { return design_font(ui::font_role::normal); }
 
 }  // namespace rekuper

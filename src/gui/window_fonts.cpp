@@ -1,4 +1,4 @@
-#include "window_font.hpp"
+#include "window_fonts.hpp"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -19,10 +19,13 @@ bool provide_tahoma(const QString& font_folder) {
   return QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive);
 }
 
-QFont window_font() {
-  QFont font(tahoma);
+QFont design_font(ui::font_role role) {
+  const ui::font_design& design = ui::font(role);
+  QFont font(QString::fromUtf8(design.face.data(), static_cast<qsizetype>(design.face.size())));
   font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
+  font.setPixelSize(design.pixel_height);
+  if (design.bold) font.setBold(true);
+  if (design.underline) font.setUnderline(true);
   return font;
 }
 

@@ -1,4 +1,4 @@
-#include "bevel.hpp"
+#include "top_line_bevel.hpp"
 
 #include "window_class.hpp"
 
