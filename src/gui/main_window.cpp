@@ -427,9 +427,10 @@ void TfrmMain::Button2Click() {
     engine_.run();
   }
   show_pending();
-  // The report is of the last run that got past its checks.
+  // The report is of the last run that got past its checks, and there
+  // must be someone to write it.
   report_ready_ = report_ready_ || run_started_;
-  save_report->setEnabled(report_ready_);
+  save_report->setEnabled(report_ready_ && write_report);
   if (close_pending_) {
     close_pending_ = false;
     close();
@@ -437,7 +438,7 @@ void TfrmMain::Button2Click() {
 }
 
 void TfrmMain::save_last_report() {
-  if (engine_.running() || !ask_report_path) return;
+  if (engine_.running() || !report_ready_ || !ask_report_path || !write_report) return;
   const std::optional<QString> path = ask_report_path(this);
   if (path && write_report) write_report(QFile::encodeName(*path).toStdString());
 }

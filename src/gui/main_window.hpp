@@ -58,6 +58,7 @@ class TfrmMain : public QMainWindow, public rekuper::run_view {
   // "Bericht speichern...": asks for the report's file (a save dialog;
   // tests put their own answer here) and hands the chosen path, as bytes
   // for the file system, to write_report, which writes the last run's report.
+  // Without a write_report the item stays off.
   std::function<std::optional<QString>(QWidget* owner)> ask_report_path;
   std::function<void(const std::string& path)> write_report;
 

@@ -390,9 +390,10 @@ void TfrmMain::Button2Click() {
   run_started_ = false;
   engine_.run();
   ::EnableWindow(Button2, TRUE);
-  // The report is of the last run that got past its checks.
+  // The report is of the last run that got past its checks, and there
+  // must be someone to write it.
   report_ready_ = report_ready_ || run_started_;
-  ::EnableMenuItem(MainMenu1, save_report, MF_BYCOMMAND | (report_ready_ ? MF_ENABLED : MF_GRAYED));
+  ::EnableMenuItem(MainMenu1, save_report, MF_BYCOMMAND | (report_ready_ && write_report ? MF_ENABLED : MF_GRAYED));
   if (close_pending_) {
     ::DestroyWindow(window_);
     return;
@@ -401,7 +402,7 @@ void TfrmMain::Button2Click() {
 }
 
 void TfrmMain::save_last_report() {
-  if (engine_.running() || !report_ready_ || !ask_report_path) return;
+  if (engine_.running() || !report_ready_ || !ask_report_path || !write_report) return;
   const std::optional<std::wstring> path = ask_report_path(window_);
   if (path && write_report) write_report(to_utf8(*path));
 }

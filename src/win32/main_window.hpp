@@ -51,7 +51,8 @@ class TfrmMain : public rekuper::run_view {
 
   // "Bericht speichern...": asks for the report's file (a save dialog;
   // tests put their own answer here) and hands the chosen path (UTF-8) to
-  // write_report, which writes the last run's report.
+  // write_report, which writes the last run's report. Without a
+  // write_report the item stays off.
   std::function<std::optional<std::wstring>(HWND owner)> ask_report_path;
   std::function<void(const std::string& path)> write_report;
 

@@ -372,16 +372,21 @@ class window_run_test : public QObject {
       asked_over_the_window = asked_over_the_window && owner == &w;
       return answer;
     };
-    w.write_report = [&](const std::string& path) { written.push_back(path); };
     QVERIFY(!save->isEnabled());
 
     // Without folders the run stops at its first check: still nothing to save.
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     QVERIFY(!save->isEnabled());
 
+    // Without a writer of the report there is nothing to save it with.
     run_folders folders;
     three_entries(folders);
     point_at(w, folders);
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QVERIFY(!save->isEnabled());
+
+    w.write_report = [&](const std::string& path) { written.push_back(path); };
+    w.moments.clear();
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     QVERIFY(!w.moments.empty());
     for (const auto& m : w.moments) QVERIFY(!m.report_enabled);
