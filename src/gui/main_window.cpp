@@ -47,6 +47,40 @@ QVBoxLayout* column_of(QWidget* parent) {
   return column;
 }
 
+// A group box with its items side by side, the first one chosen. Like one
+// control: Tab reaches only the chosen item, the arrows move between them.
+QGroupBox* make_radio_group(const ui::control_design& design, QWidget* parent) {
+  auto* group = new QGroupBox(parent);
+  auto* items = new QButtonGroup(group);
+  items->setObjectName(from_utf8(design.name) + QStringLiteral("Items"));
+  auto* columns = new QHBoxLayout(group);
+  columns->setContentsMargins(8, 0, 8, 0);
+  columns->setSpacing(0);
+  for (std::size_t index = 0; index < design.items.size(); ++index) {
+    auto* item = new QRadioButton(from_utf8(design.items[index]), group);
+    item->setObjectName(from_utf8(design.name) + QStringLiteral("Item%1").arg(index));
+    items->addButton(item, static_cast<int>(index));
+    columns->addWidget(item, 1);
+    item->setFocusPolicy(index == 0 ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+  QObject::connect(items, &QButtonGroup::idToggled, group, [items](int id, bool checked) {
+    items->button(id)->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+  });
+  if (!design.items.empty()) items->button(0)->setChecked(true);
+  return group;
+}
+
+// One text across the bar's width, a size grip at its right end.
+QStatusBar* make_status_bar(const ui::control_design& design, QWidget* window) {
+  auto* bar = new QStatusBar(window);
+  bar->setSizeGripEnabled(true);
+  QLabel* text = make_label(bar, QString());
+  text->setObjectName(from_utf8(design.name) + QStringLiteral("Text"));
+  text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  bar->addWidget(text, 1);
+  return bar;
+}
+
 // Asks for the report's file in the program's own save dialog.
 std::optional<QString> ask_in_dialog(QWidget* owner) {
   QFileDialog dialog(owner, QStringLiteral("Bericht speichern"));
@@ -128,27 +162,8 @@ QWidget* TfrmMain::make_control(const ui::control_design& design, QWidget* paren
     }
     case ui::control_kind::edit_button:
       return new rekuper::edit_with_button(parent);
-    case ui::control_kind::radio_group: {
-      auto* group = new QGroupBox(parent);
-      auto* items = new QButtonGroup(group);
-      items->setObjectName(from_utf8(design.name) + QStringLiteral("Items"));
-      auto* columns = new QHBoxLayout(group);
-      columns->setContentsMargins(8, 0, 8, 0);
-      columns->setSpacing(0);
-      for (std::size_t index = 0; index < design.items.size(); ++index) {
-        auto* item = new QRadioButton(from_utf8(design.items[index]), group);
-        item->setObjectName(from_utf8(design.name) + QStringLiteral("Item%1").arg(index));
-        items->addButton(item, static_cast<int>(index));
-        columns->addWidget(item, 1);
-        // Like one control: Tab reaches only the chosen item, the arrows move between them.
-        item->setFocusPolicy(index == 0 ? Qt::StrongFocus : Qt::ClickFocus);
-      }
-      connect(items, &QButtonGroup::idToggled, this, [items](int id, bool checked) {
-        items->button(id)->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
-      });
-      if (!design.items.empty()) items->button(0)->setChecked(true);
-      return group;
-    }
+    case ui::control_kind::radio_group:
+      return make_radio_group(design, parent);
     case ui::control_kind::button: {
       auto* button = new QPushButton(from_utf8(design.text), parent);
       button->setAutoDefault(false);
@@ -165,15 +180,8 @@ QWidget* TfrmMain::make_control(const ui::control_design& design, QWidget* paren
       memo->setTabChangesFocus(true);
       return memo;
     }
-    case ui::control_kind::status_bar: {
-      auto* bar = new QStatusBar(this);
-      bar->setSizeGripEnabled(true);
-      QLabel* text = make_label(bar, QString());
-      text->setObjectName(from_utf8(design.name) + QStringLiteral("Text"));
-      text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-      bar->addWidget(text, 1);
-      return bar;
-    }
+    case ui::control_kind::status_bar:
+      return make_status_bar(design, this);
     default:
       throw std::logic_error("the main window holds no control of this kind");
   }

@@ -68,6 +68,17 @@ bool is_our_window(HWND window) {
   return std::wstring_view(name) == L"TfrmMain" || std::wstring_view(name) == L"TfrmInfo";
 }
 
+// One text across the bar's width, a size grip at its right end.
+HWND make_status_bar(HWND parent, const RECT& place, int id) {
+  HWND bar = ::CreateWindowExW(
+      0, STATUSCLASSNAMEW, L"",
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+      place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module_instance(), nullptr);
+  ::SendMessageW(bar, SB_SIMPLE, TRUE, 0);
+  return bar;
+}
+
 bool has_visible_style(HWND window) { return (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 template <typename Control>
@@ -189,24 +200,8 @@ HWND TfrmMain::make_control(const ui::control_design& design, HWND parent, int i
       edits_.push_back(std::make_unique<edit_with_button>(parent, place, id, to_wide(ui::edit_button_caption),
                                                           scale_(ui::edit_button_width)));
       return edits_.back()->hwnd();
-    case ui::control_kind::radio_group: {
-      HWND group = make_child(parent, L"BUTTON", L"", WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX, place.left, place.top,
-                              width, height, id, WS_EX_CONTROLPARENT);
-      ::SetWindowSubclass(group, forward_to_window, 1, 0);
-      // The items side by side, the first one chosen and the group's one tab stop.
-      const int margin = scale_(8);
-      const int count = static_cast<int>(design.items.size());
-      const int item_width = count > 0 ? (width - 2 * margin) / count : 0;
-      for (int index = 0; index < count; ++index) {
-        const DWORD first = index == 0 ? WS_TABSTOP | WS_GROUP : 0;
-        HWND item = make_child(group, L"BUTTON", to_wide(design.items[static_cast<std::size_t>(index)]).c_str(),
-                               WS_VISIBLE | BS_AUTORADIOBUTTON | first, margin + index * item_width, scale_(11),
-                               item_width, scale_(16), index + 1);
-        use_font(item, fonts_.of(design.font));
-        if (index == 0) ::SendMessageW(item, BM_SETCHECK, BST_CHECKED, 0);
-      }
-      return group;
-    }
+    case ui::control_kind::radio_group:
+      return make_radio_group(design, parent, place, id);
     case ui::control_kind::button:
       return make_child(parent, L"BUTTON", text.c_str(), WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, place.left, place.top,
                         width, height, id);
@@ -225,18 +220,32 @@ HWND TfrmMain::make_control(const ui::control_design& design, HWND parent, int i
       ::SetWindowSubclass(memo, tab_leaves_memo, 1, 0);
       return memo;
     }
-    case ui::control_kind::status_bar: {
-      HWND bar = ::CreateWindowExW(
-          0, STATUSCLASSNAMEW, L"",
-          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
-          place.left, place.top, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-          module_instance(), nullptr);
-      ::SendMessageW(bar, SB_SIMPLE, TRUE, 0);
-      return bar;
-    }
+    case ui::control_kind::status_bar:
+      return make_status_bar(parent, place, id);
     default:
       throw std::logic_error("the main window holds no control of this kind");
   }
+}
+
+// A group box with its items side by side, the first one chosen and the
+// group's one tab stop.
+HWND TfrmMain::make_radio_group(const ui::control_design& design, HWND parent, const RECT& place, int id) {
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  HWND group = make_child(parent, L"BUTTON", L"", WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX, place.left, place.top,
+                          width, height, id, WS_EX_CONTROLPARENT);
+  ::SetWindowSubclass(group, forward_to_window, 1, 0);
+  const int margin = scale_(8);
+  const int count = static_cast<int>(design.items.size());
+  const int item_width = count > 0 ? (width - 2 * margin) / count : 0;
+  for (int index = 0; index < count; ++index) {
+    const DWORD first = index == 0 ? WS_TABSTOP | WS_GROUP : 0;
+    HWND item = make_child(group, L"BUTTON", to_wide(design.items[static_cast<std::size_t>(index)]).c_str(),
+                           WS_VISIBLE | BS_AUTORADIOBUTTON | first, margin + index * item_width, scale_(11), item_width,
+                           scale_(16), index + 1);
+    use_font(item, fonts_.of(design.font));
+    if (index == 0) ::SendMessageW(item, BM_SETCHECK, BST_CHECKED, 0);
+  }
+  return group;
 }
 
 HWND TfrmMain::control(std::string_view name) const {

@@ -109,6 +109,7 @@ class TfrmMain : public rekuper::run_view {
 
   void create_controls();
   HWND make_control(const rekuper::ui::control_design& design, HWND parent, int id);
+  HWND make_radio_group(const rekuper::ui::control_design& design, HWND parent, const RECT& place, int id);
   void bind_controls();
   void chain_tab_order();
   void arrange();
