@@ -261,7 +261,7 @@ class info_window_test : public QObject {
     const QImage shown = window.AdvPicture2->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.copy(0, 0, 80, 31), picture.toImage().convertToFormat(QImage::Format_RGB32));
     for (QWidget* widget : window.findChildren<QWidget*>()) {
-      QCOMPARE(widget->toolTip(), widget == window.AdvPicture2 ? QStringLiteral("Internet-Link") : QString());
+      QCOMPARE(widget->toolTip(), widget == window.AdvPicture2 ? qt(expected::picture_hint) : QString());
     }
     QVERIFY(window.toolTip().isEmpty());
   }

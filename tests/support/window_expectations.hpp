@@ -100,6 +100,9 @@ inline constexpr expected_control info_window_controls[] = {
     {"Button1", "", "Ok", 210, 317, 75, 25, tahoma, 0},
 };
 
+// The tooltip of the donation picture, the only one of the window.
+inline constexpr std::string_view picture_hint = "Internet-Link";
+
 // What the info window's links hand to the desktop.
 inline constexpr std::string_view mail_target = "mailto:kontakt@rekuper.example";
 inline constexpr std::string_view homepage_target = "http://www.rekuper.example/";

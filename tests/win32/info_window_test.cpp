@@ -79,7 +79,7 @@ TEST(InfoWindow, TextsAndPlaces) {
   tool.uId = reinterpret_cast<UINT_PTR>(info.AdvPicture2->hwnd());
   tool.lpszText = hint;
   ::SendMessageW(info.AdvPicture2->tooltip(), TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&tool));
-  EXPECT_EQ(std::wstring(hint), L"Internet-Link");
+  EXPECT_EQ(win32::to_utf8(hint), testing::picture_hint);
   EXPECT_EQ(::SendMessageW(info.AdvPicture2->tooltip(), TTM_GETTOOLCOUNT, 0, 0), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "window_expectations.hpp"
 #include "window_test_support.hpp"
 
 namespace rekuper {
@@ -40,7 +41,7 @@ TEST(ProgramStart, ShowsTheMainWindowKeepsInfoHiddenAndEndsOnClose) {
   }
   ASSERT_NE(found.main, nullptr);
   EXPECT_TRUE(::IsWindowVisible(found.main));
-  EXPECT_EQ(testing::text_of(found.main), "Rekuper Version " REKUPER_VERSION " - \xC2\xA9 2026 die Rekuper-Entwickler");
+  EXPECT_EQ(testing::text_of(found.main), testing::main_caption);
   ASSERT_NE(found.info, nullptr);
   EXPECT_FALSE(::IsWindowVisible(found.info));
 
