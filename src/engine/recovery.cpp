@@ -115,7 +115,8 @@ int recovery::ProcessChkFile(const std::string& name) {
   if (read_error == 0) read_error = CurrentChkFile->read(head).error;
   identification found;
   if (read_error == 0) {
-    found = IdentifyExtension(BufferToHex(head, head_size - 1), *CurrentChkFile, view_, chunk_size_);
+    const auto mode = options_.extended ? identification_mode::extended : identification_mode::standard;
+    found = IdentifyExtension(BufferToHex(head, head_size - 1), *CurrentChkFile, view_, chunk_size_, mode);
     read_error = found.read_error;
   }
   if (read_error != 0 || blank_after_trim(found.extension)) CurrentChkFile.reset();
@@ -124,7 +125,10 @@ int recovery::ProcessChkFile(const std::string& name) {
     report_unreadable(name, read_error);
     return 0;
   }
-  if (blank_after_trim(found.extension)) return 0;
+  if (blank_after_trim(found.extension)) {
+    if (options_.extended) view_.append_log(" ??? " + display_name(name) + " nicht erkannt");
+    return 0;
+  }
 
   view_.append_log(" --> " + display_name(name) + " als " + found.extension + " identifiziert");
 
