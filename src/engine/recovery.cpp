@@ -143,9 +143,8 @@ int recovery::ProcessChkFile(const std::string& name) {
       choice == transfer::copy ? files_.copy_examined(std::move(CurrentChkFile), from, to) : files_.move_file(from, to);
   if (error != 0) {
     ++totals_.not_moved;
-    view_.append_log(
-        std::string(choice == transfer::copy ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +
-        german_reason(error, files_));
+    view_.append_log(std::string(choice == transfer::copy ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +
+                     german_reason(error, files_));
   }
   return 1;
 }
