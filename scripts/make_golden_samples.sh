@@ -110,7 +110,7 @@ golden ico-bitmap "$w/bitmap.ico" "" .ico imagemagick "icon directory at 0, bitm
 golden webp "$w/red.webp" "" .webp webp "RIFF at 0 (rule 36, nothing found), WEBP at 8, VP8 at 12"
 golden heic "$w/rgb.heic" "" .heic libheif-examples "ftyp at 4, brand heic at 8"
 golden avif "$w/rgb.avif" "" .avif libheif-examples "ftyp at 4, brand avif at 8"
-golden jxl-codestream "$w/bare.jxl" "" .jxl libjxl-tools "FF 0A at 0, size header at 2"
+golden jxl-codestream "$w/bare.jxl" "" "" libjxl-tools "FF 0A at 0: a bare codestream is not told from chance"
 golden jxl-container "$w/boxed.jxl" "" .jxl libjxl-tools "JXL signature box at 0"
 golden jp2 "$w/rgb.jp2" "" .jp2 libopenjp2-tools "JPEG 2000 signature box at 0"
 golden j2k "$w/rgb.j2k" "" .j2k libopenjp2-tools "FF 4F FF 51 at 0, Lsiz at 4, Csiz at 40"

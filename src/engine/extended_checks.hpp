@@ -46,7 +46,7 @@ std::string_view opentype(const file_prefix& p);  // .otf: OTTO and a plausible 
 std::string_view truetype(const file_prefix& p);  // .ttf
 std::string_view icon(const file_prefix& p);      // .ico .cur
 std::string_view jpeg2000(const file_prefix& p);  // .jp2
-std::string_view jpeg_xl(const file_prefix& p);   // .jxl
+std::string_view jpeg_xl(const file_prefix& p);   // .jxl: the container
 std::string_view j2k(const file_prefix& p);
 std::string_view bmp(const file_prefix& p);
 std::string_view icns(const file_prefix& p);

@@ -15,35 +15,6 @@ bool known_flavor(std::optional<std::uint32_t> flavor) {
   return flavor == 0x00010000u || flavor == 0x4F54544Fu /* OTTO */ || flavor == 0x74727565u /* true */;
 }
 
-// A bit reader over the bytes, least significant bit first.
-class bits {
- public:
-  bits(const file_prefix& p, std::size_t from) : p_(p), position_(from * 8) {}
-  std::optional<std::uint32_t> take(unsigned count) {
-    std::uint32_t value = 0;
-    for (unsigned i = 0; i < count; ++i, ++position_) {
-      const auto byte = p_.u8(position_ / 8);
-      if (!byte) return std::nullopt;
-      value |= static_cast<std::uint32_t>((*byte >> (position_ % 8)) & 1) << i;
-    }
-    return value;
-  }
-
- private:
-  const file_prefix& p_;
-  std::size_t position_;
-};
-
-// A dimension of the JPEG XL size header: a selector and 9, 13, 18 or 30 bits.
-std::optional<std::uint32_t> jxl_dimension(bits& in) {
-  static constexpr unsigned widths[] = {9, 13, 18, 30};
-  const auto selector = in.take(2);
-  if (!selector) return std::nullopt;
-  const auto value = in.take(widths[*selector]);
-  if (!value) return std::nullopt;
-  return *value + 1;
-}
-
 }  // namespace
 
 bool plausible_sfnt_directory(const file_prefix& p, std::size_t at) {
@@ -111,34 +82,10 @@ sv icon(const file_prefix& p) { return icon_directory(p, false); }
 sv jpeg2000(const file_prefix& p) { return p.starts_with(sv("\0\0\0\x0CjP  \r\n\x87\n", 12)) ? ".jp2" : sv{}; }
 
 sv jpeg_xl(const file_prefix& p) {
-  if (p.starts_with(sv("\0\0\0\x0CJXL \r\n\x87\n", 12))) return ".jxl";
-  if (!p.starts_with("\xFF\x0A")) return {};
-  // The bare codestream: its size header must describe an image that a
-  // picture on a disk can be, at most 65536 pixels on a side.
-  constexpr std::uint32_t largest = 65536;
-  bits in(p, 2);
-  const auto small = in.take(1);
-  if (!small) return {};
-  std::optional<std::uint32_t> height;
-  if (*small) {
-    const auto eighths = in.take(5);
-    if (eighths) height = (*eighths + 1) * 8;
-  } else {
-    height = jxl_dimension(in);
-  }
-  const auto ratio = in.take(3);
-  if (!height || !ratio || *height > largest) return {};
-  if (*ratio == 0) {
-    std::optional<std::uint32_t> width;
-    if (*small) {
-      const auto eighths = in.take(5);
-      if (eighths) width = (*eighths + 1) * 8;
-    } else {
-      width = jxl_dimension(in);
-    }
-    if (!width || *width > largest) return {};
-  }
-  return ".jxl";
+  // Only the container: the bare codestream has a signature of two bytes and
+  // a size header that nearly any bits make valid, so it cannot be told
+  // from chance.
+  return p.starts_with(sv("\0\0\0\x0CJXL \r\n\x87\n", 12)) ? ".jxl" : sv{};
 }
 
 sv j2k(const file_prefix& p) {

@@ -113,6 +113,9 @@ bool utf16_text(sv text, bool big_endian, bool cut_allowed) {
   return !high_pending || cut_allowed;
 }
 
+// Fewer bytes than this are too few to tell text from chance.
+constexpr std::size_t least_text = 16;
+
 bool visible_character(sv text) {
   for (char c : text)
     if (!is_space(c) && c != '\f' && c != '\0') return true;
@@ -200,7 +203,7 @@ sv text(const file_prefix& p) {
     if (p.whole_file)  // the zero slack of the last cluster, in whole code units
       while (t.size() >= 2 && t[t.size() - 1] == '\0' && t[t.size() - 2] == '\0') t.remove_suffix(2);
     if (cut && t.size() % 2 != 0) t.remove_suffix(1);
-    if (t.size() % 2 != 0 || !utf16_text(t, big_endian, cut)) return {};
+    if (t.size() % 2 != 0 || t.size() < least_text || !utf16_text(t, big_endian, cut)) return {};
     for (std::size_t i = 0; i + 1 < t.size(); i += 2) {
       const char c = big_endian ? t[i + 1] : t[i], other = big_endian ? t[i] : t[i + 1];
       if (other != '\0' || (!is_space(c) && c != '\f')) return ".txt";
@@ -210,7 +213,7 @@ sv text(const file_prefix& p) {
   if (t.starts_with(utf8_bom)) t.remove_prefix(3);
   if (p.whole_file)
     while (!t.empty() && t.back() == '\0') t.remove_suffix(1);
-  return visible_character(t) && utf8_text(t, cut) ? ".txt" : sv{};
+  return t.size() >= least_text && visible_character(t) && utf8_text(t, cut) ? ".txt" : sv{};
 }
 
 }  // namespace rekuper::extended
