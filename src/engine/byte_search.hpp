@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,14 +44,28 @@ class byte_search {
   // Searches file from `from`; of two strings found at the same offset the
   // one with the lower index. Lets the window process its messages between
   // chunks and moves view's scan bar, which the caller shows and hides.
+  // Bytes read by the call before are searched again without reading them
+  // anew, so a walk from hit to hit reads the file once; reads of the file
+  // in between are allowed.
   byte_hit find(open_file& file, run_view& view, std::int64_t from, std::size_t chunk_size);
 
  private:
+  // The bytes held: region() starts at file offset region_start_.
+  std::span<const std::uint8_t> region() const { return {chunk_ - kept_, kept_ + filled_}; }
+  // The first hit in region() at or after `skip`.
+  byte_hit first_in_region(std::size_t skip);
+
   std::vector<std::string> hex_;
   std::vector<nibble_pattern> patterns_;
   pattern_finder finder_;
   std::size_t longest_ = 0;
   std::vector<std::uint8_t> buffer_;
+  std::vector<std::optional<std::size_t>> first_;
+  std::uint8_t* chunk_ = nullptr;  // where reads go, page-aligned
+  std::size_t chunk_size_ = 0;
+  std::size_t kept_ = 0;    // bytes carried over, right before chunk_
+  std::size_t filled_ = 0;  // bytes of the last read
+  std::int64_t region_start_ = -1;
 };
 
 }  // namespace rekuper
