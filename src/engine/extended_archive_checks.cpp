@@ -1,3 +1,4 @@
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -101,10 +102,13 @@ sv cpio(const file_prefix& p) {
 }
 
 sv iso9660(const file_prefix& p) {
+  // The first volume descriptor, at 32 KiB: its type, CD001 and version 1.
   constexpr std::size_t descriptor = 16 * 2048;
-  const auto type = p.u8(descriptor);
-  if (!type || !p.equals(descriptor + 1, "CD001") || p.u8(descriptor + 6) != 1) return {};
-  return *type <= 3 || *type == 255 ? ".iso" : sv{};
+  if (p.file_size >= 0 && p.file_size < static_cast<std::int64_t>(descriptor + 2048)) return {};
+  std::array<std::uint8_t, 7> d;
+  if (!p.peek(descriptor, d)) return {};
+  if (sv(reinterpret_cast<const char*>(d.data()) + 1, 5) != "CD001" || d[6] != 1) return {};
+  return d[0] <= 3 || d[0] == 255 ? ".iso" : sv{};
 }
 
 sv deb(const file_prefix& p) {

@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "extended_checks.hpp"
 
@@ -72,16 +73,44 @@ bool message_header(sv text, bool whole_file) {
   return !whole_file && fields >= 3 && recognised;
 }
 
+// High bit set in every byte of x that is zero (exact, no carries between bytes).
+constexpr std::uint64_t zero_bytes(std::uint64_t x) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((x & low7) + low7) | x | low7);
+}
+
+// True when the 8 bytes at `at` are ASCII without a control byte that text
+// never holds; visible is set when one of them is more than a blank.
+bool plain_ascii_word(const char* at, bool& visible) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  if ((word & highs) != 0 || zero_bytes(word ^ (ones * 0x7F)) != 0) return false;
+  const std::uint64_t below_space = zero_bytes(word & (ones * 0xE0));
+  const std::uint64_t space = zero_bytes(word ^ (ones * ' '));
+  const std::uint64_t allowed = zero_bytes(word ^ (ones * '\t')) | zero_bytes(word ^ (ones * '\n')) |
+                                zero_bytes(word ^ (ones * '\r')) | zero_bytes(word ^ (ones * '\f'));
+  if ((below_space & ~allowed) != 0) return false;
+  if ((below_space | space) != highs) visible = true;
+  return true;
+}
+
 // Valid UTF-8 throughout; a sequence cut by the end of what was read counts
-// when the file goes on.
-bool utf8_text(sv text, bool cut_allowed) {
+// when the file goes on. visible: some character is more than a blank.
+bool utf8_text(sv text, bool cut_allowed, bool& visible) {
   for (std::size_t i = 0; i < text.size();) {
+    if (i + 8 <= text.size() && plain_ascii_word(text.data() + i, visible)) {
+      i += 8;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       if (control_byte(c)) return false;
+      if (!is_space(c) && c != '\f') visible = true;
       ++i;
       continue;
     }
+    visible = true;
     std::size_t length;
     std::uint32_t value, least;
     if ((c & 0xE0) == 0xC0) length = 2, value = c & 0x1F, least = 0x80;
@@ -115,12 +144,6 @@ bool utf16_text(sv text, bool big_endian, bool cut_allowed) {
 
 // Fewer bytes than this are too few to tell text from chance.
 constexpr std::size_t least_text = 16;
-
-bool visible_character(sv text) {
-  for (char c : text)
-    if (!is_space(c) && c != '\f' && c != '\0') return true;
-  return false;
-}
 
 }  // namespace
 
@@ -195,6 +218,9 @@ sv xml(const file_prefix& p) {
 }
 
 sv text(const file_prefix& p) {
+  // Zeros at the end of what is held may be the slack of the last cluster:
+  // read on to see whether they reach the end of the file.
+  if (!p.whole_file && p.size() > 0 && p.bytes.back() == 0) p.has(p.size(), 1);
   sv t = p.text();
   const bool cut = !p.whole_file;
   if (t.starts_with("\xFF\xFE") || t.starts_with("\xFE\xFF")) {
@@ -213,7 +239,8 @@ sv text(const file_prefix& p) {
   if (t.starts_with(utf8_bom)) t.remove_prefix(3);
   if (p.whole_file)
     while (!t.empty() && t.back() == '\0') t.remove_suffix(1);
-  return t.size() >= least_text && visible_character(t) && utf8_text(t, cut) ? ".txt" : sv{};
+  bool visible = false;
+  return t.size() >= least_text && utf8_text(t, cut, visible) && visible ? ".txt" : sv{};
 }
 
 }  // namespace rekuper::extended
