@@ -33,23 +33,17 @@ std::string head_of(const testing::bytes& file) {
   return BufferToHex(head, 127);
 }
 
-// Three FLAC frames' worth of header: fLaC and a STREAMINFO block.
-testing::bytes flac_file() {
-  testing::bytes file = to_bytes("fLaC\x00\x00\x00\x22\x10\x00\x10\x00"sv);
-  file.resize(400, 0x11);
+// A file of `size` bytes that begins with `start` and goes on with `fill`.
+testing::bytes file_of(std::string_view start, std::size_t size, std::uint8_t fill = 0) {
+  testing::bytes file(size, fill);
+  std::copy(start.begin(), start.end(), file.begin());
   return file;
 }
 
-testing::bytes webp_file() {
-  testing::bytes file = to_bytes("RIFF\x40\x00\x00\x00WEBPVP8 "sv);
-  file.resize(72, 0x10);
-  return file;
-}
+// fLaC and a STREAMINFO block header.
+testing::bytes flac_file() { return file_of("fLaC\x00\x00\x00\x22\x10\x00\x10\x00"sv, 400, 0x11); }
 
-testing::bytes with_size(testing::bytes file, std::size_t size) {
-  file.resize(size);
-  return file;
-}
+testing::bytes webp_file() { return file_of("RIFF\x40\x00\x00\x00WEBPVP8 "sv, 72, 0x10); }
 
 struct basis_case {
   const char* name;
@@ -64,7 +58,7 @@ TEST(ExtendedIdentification, NamesWhatDecidedEachAnswer) {
   const basis_case cases[] = {
       {"head rule", to_bytes("%PDF-1.4"), standard, ".pdf", "26"},
       {"head rule, extended", to_bytes("%PDF-1.4"), extended, ".pdf", "26"},
-      {"container check", with_size(to_bytes("RIFF\0\0\0\0WAVEfmt "sv), 300), standard, ".wav", "36/riff"},
+      {"container check", file_of("RIFF\0\0\0\0WAVEfmt "sv, 300), standard, ".wav", "36/riff"},
       {"container check that finds nothing", webp_file(), standard, "", "36/riff"},
       {"refinement of that", webp_file(), extended, ".webp", "x/riff-form"},
       {"nothing", flac_file(), standard, "", ""},
@@ -146,8 +140,7 @@ TEST(ExtendedIdentification, AReadErrorBeyondTheHeadFailsOnlyWhereNoAnswerIsInHa
   EXPECT_EQ(failed.read_error, EIO);
 
   // A PNG whose start might be an icon directory: the answer stands.
-  testing::bytes png = to_bytes("\x89PNG\r\n\x1A\n"sv);
-  png.resize(1000);
+  const testing::bytes png = file_of("\x89PNG\r\n\x1A\n"sv, 1000);
   memory_file bad_png(png);
   bad_png.fail_read_at(500);
   const identification kept =
