@@ -14,35 +14,15 @@
 
 #include "extended_signatures.hpp"
 #include "memory_file.hpp"
+#include "random_bytes.hpp"
 #include "recording_view.hpp"
 
 namespace rekuper {
 namespace {
 
 using testing::memory_file;
+using testing::random_bytes;
 using testing::recording_view;
-
-// splitmix64: the same bytes on every machine.
-class random_bytes {
- public:
-  explicit random_bytes(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  void fill(std::vector<std::uint8_t>& out) {
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      if (i % 8 == 0) word_ = next();
-      out[i] = static_cast<std::uint8_t>(word_ >> (8 * (i % 8)));
-    }
-  }
-
- private:
-  std::uint64_t state_;
-  std::uint64_t word_ = 0;
-};
 
 std::size_t mib_to_check() {
   const char* setting = std::getenv("REKUPER_RANDOM_MIB");
@@ -67,7 +47,7 @@ TEST(ExtendedRandom, NoRuleAnswersForRandomBytes) {
     // Mostly files as long as what the checks read, some short whole ones.
     const std::size_t size = round % 4 == 3 ? 1 + random.next() % 4096 : extended_read_size;
     file.resize(size);
-    random.fill(file);
+    random.fill(file.data(), file.size());
     for (const bool whole : {false, true}) {
       const file_prefix prefix{file, whole};
       for (const extended_rule& rule : extended_rules())
