@@ -5,6 +5,12 @@
 //     (D0 CF 11 E0 A1 B1 1A E1 and a header sector) followed by
 //     pseudo-random bytes, so that it holds none of the Office patterns and
 //     the Office check scans all of it.
+//   make_bench_data zip FILE SIZE
+//     A ZIP package of SIZE bytes or a little more: stored members of 1 MiB
+//     of pseudo-random bytes named data/partNNNN.bin, each followed by a
+//     data descriptor (its size is not in its local header, so a walk over
+//     the local headers must search for the next one), then the central
+//     directory. No member name marks it as a document or program package.
 //   make_bench_data folder DIR COUNT
 //     COUNT mixed small files FILE0000.CHK ... in DIR (created if missing):
 //     about 30 % begin with a common head (images, archives, documents,
@@ -21,34 +27,11 @@
 #include <string_view>
 #include <vector>
 
+#include "random_bytes.hpp"
+
 namespace {
 
-// splitmix64: small, fast and the same everywhere.
-class random_bytes {
- public:
-  explicit random_bytes(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(next() % n); }
-  void fill(std::uint8_t* out, std::size_t size) {
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-      const std::uint64_t v = next();
-      std::memcpy(out + i, &v, 8);
-    }
-    if (i < size) {
-      const std::uint64_t v = next();
-      std::memcpy(out + i, &v, size - i);
-    }
-  }
-
- private:
-  std::uint64_t state_;
-};
+using rekuper::testing::random_bytes;
 
 void fill_text(random_bytes& random, std::uint8_t* out, std::size_t size) {
   static constexpr std::string_view letters = "etaoinshrdlucmfwypvbgkjqxz";
@@ -177,11 +160,92 @@ int make_folder(const char* dir, std::uint32_t count) {
 
 }  // namespace
 
+void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  put16(out, value & 0xFFFF);
+  put16(out, value >> 16);
+}
+
+int make_zip(const char* path, std::uint64_t size) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) {
+    std::perror(path);
+    return 1;
+  }
+  random_bytes random(0x5A49505041434Bull);
+  constexpr std::uint32_t member_size = 1 << 20;
+  std::vector<std::uint8_t> data(member_size);
+  std::vector<std::uint8_t> central;
+  std::uint64_t written = 0;
+  std::uint32_t count = 0;
+  bool ok = true;
+  for (; written < size && ok; ++count) {
+    char name[32];
+    std::snprintf(name, sizeof name, "data/part%04u.bin", count);
+    const std::uint32_t name_length = static_cast<std::uint32_t>(std::strlen(name));
+    random.fill(data.data(), data.size());
+    std::vector<std::uint8_t> header;
+    put32(header, 0x04034B50);
+    put16(header, 10);
+    put16(header, 0x0008);  // sizes in the data descriptor
+    put16(header, 0);       // stored
+    put32(header, 0);       // time and date
+    put32(header, 0);       // CRC, sizes: in the descriptor
+    put32(header, 0);
+    put32(header, 0);
+    put16(header, name_length);
+    put16(header, 0);
+    header.insert(header.end(), name, name + name_length);
+    std::vector<std::uint8_t> descriptor;
+    put32(descriptor, 0x08074B50);
+    put32(descriptor, 0);  // the CRC is not checked by anything here
+    put32(descriptor, member_size);
+    put32(descriptor, member_size);
+    const std::uint32_t offset = static_cast<std::uint32_t>(written);
+    ok = write_all(file, header.data(), header.size()) && write_all(file, data.data(), data.size()) &&
+         write_all(file, descriptor.data(), descriptor.size());
+    written += header.size() + data.size() + descriptor.size();
+    put32(central, 0x02014B50);
+    put16(central, 20);
+    put16(central, 10);
+    put16(central, 0x0008);
+    put16(central, 0);
+    put32(central, 0);
+    put32(central, 0);
+    put32(central, member_size);
+    put32(central, member_size);
+    put16(central, name_length);
+    put32(central, 0);  // extra and comment lengths
+    put32(central, 0);  // disk, internal attributes
+    put32(central, 0);  // external attributes
+    put32(central, offset);
+    central.insert(central.end(), name, name + name_length);
+  }
+  std::vector<std::uint8_t> end;
+  put32(end, 0x06054B50);
+  put32(end, 0);
+  put16(end, count);
+  put16(end, count);
+  put32(end, static_cast<std::uint32_t>(central.size()));
+  put32(end, static_cast<std::uint32_t>(written));
+  put16(end, 0);
+  ok = ok && write_all(file, central.data(), central.size()) && write_all(file, end.data(), end.size());
+  if (std::fclose(file) != 0 || !ok) {
+    std::perror(path);
+    return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::string_view(argv[1]) == "office")
     return make_office(argv[2], std::strtoull(argv[3], nullptr, 10));
+  if (argc == 4 && std::string_view(argv[1]) == "zip") return make_zip(argv[2], std::strtoull(argv[3], nullptr, 10));
   if (argc == 4 && std::string_view(argv[1]) == "folder")
     return make_folder(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
-  std::fprintf(stderr, "usage: %s office FILE SIZE | folder DIR COUNT\n", argv[0]);
+  std::fprintf(stderr, "usage: %s office FILE SIZE | zip FILE SIZE | folder DIR COUNT\n", argv[0]);
   return 2;
 }

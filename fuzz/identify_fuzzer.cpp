@@ -2,8 +2,13 @@
 // head goes through BufferToHex and IdentifyExtension, whose container
 // checks scan the file with the fast scan in chunks of several sizes. The
 // answer must be the one that the head rules and the literal block scan
-// give, and the run must leave the scan bar hidden. A difference aborts.
+// give, and the run must leave the scan bar hidden. In extended mode the
+// answer must be that one too, unless the head rules gave none or it is one
+// of the refinements and corrections that extended identification may make;
+// every extended rule also looks at the input on its own. A difference
+// aborts.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "extended_signatures.hpp"
 #include "hex.hpp"
 #include "identify.hpp"
 #include "memory_file.hpp"
@@ -35,6 +41,24 @@ std::string expected_extension(std::string_view head, const std::vector<std::uin
   return {};
 }
 
+// What extended identification may make of an answer of the head rules.
+bool may_become(std::string_view standard, std::string_view extended) {
+  static constexpr std::string_view packages[] = {".docx", ".docm", ".xlsx", ".xlsm", ".pptx",
+                                                  ".pptm", ".epub", ".jar",  ".apk",  ".vsdx"};
+  if (standard == extended || standard.empty()) return true;
+  if (standard == ".zip") return std::find(std::begin(packages), std::end(packages), extended) != std::end(packages);
+  if (standard == ".png") return extended == ".ico" || extended == ".cur";
+  if (standard == ".ttf") return extended == ".otf";
+  if (standard == ".exe") return extended == ".dll";
+  return false;
+}
+
+bool well_formed(std::string_view extension) {
+  if (extension.empty()) return true;
+  if (extension.size() < 3 || extension.size() > 8 || extension[0] != '.') return false;
+  return extension.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789", 1) == std::string_view::npos;
+}
+
 [[noreturn]] void differ(const char* what, std::size_t chunk, const std::string& got, const std::string& expected) {
   std::fprintf(stderr, "identification differs (%s, chunk %zu): got \"%s\", expected \"%s\"\n", what, chunk,
                got.c_str(), expected.c_str());
@@ -57,6 +81,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (found.read_error != 0) differ("read error", chunk, std::to_string(found.read_error), "none");
     if (found.extension != expected) differ("extension", chunk, found.extension, expected);
     if (view.scan.visible()) differ("scan bar left shown", chunk, "shown", "hidden");
+  }
+
+  std::string extended_answer;
+  for (const std::size_t chunk : {rekuper::default_chunk_size, std::size_t{4096}, 1 + size % 977}) {
+    rekuper::testing::memory_file open(file);
+    rekuper::testing::recording_view view;
+    const rekuper::identification found =
+        rekuper::IdentifyExtension(text, open, view, chunk, rekuper::identification_mode::extended);
+    if (found.read_error != 0) differ("extended read error", chunk, std::to_string(found.read_error), "none");
+    if (!may_become(expected, found.extension)) differ("extended answer", chunk, found.extension, expected);
+    if (!well_formed(found.extension)) differ("extended answer's form", chunk, found.extension, ".ext");
+    if (found.extension != expected && found.basis.rfind("x/", 0) != 0) differ("basis", chunk, found.basis, "x/...");
+    if (chunk != rekuper::default_chunk_size && found.extension != extended_answer)
+      differ("extended answer by chunk size", chunk, found.extension, extended_answer);
+    extended_answer = found.extension;
+    if (view.scan.visible()) differ("scan bar left shown, extended", chunk, "shown", "hidden");
+  }
+
+  // Every extended rule on its own, on the input as a whole file and as the
+  // start of a longer one.
+  for (const bool whole : {true, false}) {
+    const rekuper::file_prefix prefix{std::span(data, std::min(size, rekuper::extended_read_size)), whole};
+    for (const rekuper::extended_rule& rule : rekuper::extended_rules())
+      if (!well_formed(rule.check(prefix))) differ(rule.id.data(), 0, std::string(rule.check(prefix)), ".ext");
   }
   return 0;
 }

@@ -30,6 +30,7 @@ work=build/fuzz/work
 rm -rf "$work"
 mkdir -p "$work" build/fuzz/findings
 python3 fuzz/make_corpus.py "$work/seeds"
+cp tests/engine/golden/*.chk "$work/seeds/identify/"  # genuine files of the formats extended mode knows
 
 echo "=== fuzz: ${targets[*]}, $seconds s each"
 pids=()

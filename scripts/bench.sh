@@ -2,9 +2,10 @@
 # Benchmarks: builds Rekuper for speed (Release) with its benchmark programs,
 # runs the micro-benchmarks, then the whole-run comparisons side by side
 # (rekuper-cli against cat, the literal block scan, file(1) and a bare
-# loop; peak memory on a 5 GiB sparse file). The data is built once, the
-# same bytes every time, in build/bench-data (about 1.2 GiB on disk). Every
-# run rewrites the figures table of bench/README.md.
+# loop; peak memory on a 5 GiB sparse file; extended identification on
+# against off, and its walk over a 1 GiB package against cat). The data is
+# built once, the same bytes every time, in build/bench-data (about 2.2 GiB
+# on disk). Every run rewrites the figures table of bench/README.md.
 # Not part of scripts/test.sh; the figures never fail anything.
 #
 #   scripts/bench.sh [--runs N] [--quick]
@@ -27,7 +28,7 @@ done
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREKUPER_TESTS=OFF -DREKUPER_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target rekuper-cli rekuper_micro_bench rekuper_make_bench_data \
-  rekuper_literal_scan rekuper_bare_loop rekuper_scan_file >/dev/null
+  rekuper_literal_scan rekuper_bare_loop rekuper_scan_file rekuper_identify_run >/dev/null
 if cmake --build "$build" --target help | grep -q rekuper_window_run; then
   cmake --build "$build" -j "$(nproc)" --target rekuper_window_run >/dev/null
 fi
@@ -38,3 +39,6 @@ echo "=== micro-benchmarks"
 echo
 echo "=== whole runs"
 python3 bench/whole_run.py --build "$build" --data build/bench-data --runs "$runs" --micro "$build/micro.json"
+echo
+echo "=== extended identification"
+python3 bench/extended_run.py --build "$build" --data build/bench-data --runs "$runs"

@@ -16,6 +16,10 @@ std::string_view help_text() {
          "\n"
          "Optionen:\n"
          "  --move     erkannte Dateien verschieben statt kopieren\n"
+         "  --extended erweiterte Erkennung: erkennt zusätzlich heutige Formate\n"
+         "             (etwa docx, xlsx, epub, mp4, mkv, flac, webp, Textdateien),\n"
+         "             liest dazu bis zu 64 KiB je Datei und nennt im Protokoll\n"
+         "             jede nicht erkannte Datei (\" ??? NAME nicht erkannt\")\n"
          "  --help     diese Hilfe anzeigen\n"
          "  --version  die Version anzeigen\n"
          "  --         alles Weitere sind Ordner, auch wenn es mit - beginnt\n"
@@ -41,6 +45,8 @@ arguments parse_arguments(std::span<const std::string_view> args) {
         return result;
       } else if (arg == "--move") {
         result.move = true;
+      } else if (arg == "--extended") {
+        result.options.extended = true;
       } else {
         result.problem = "unbekannte Option " + std::string(arg);
         return result;

@@ -1,9 +1,12 @@
 #pragma once
-// The command line of rekuper-cli: [--move] INPUT OUTPUT, --help, --version.
+// The command line of rekuper-cli: [--move] [--extended] INPUT OUTPUT, --help,
+// --version.
 
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "run_options.hpp"
 
 namespace rekuper::cli {
 
@@ -12,6 +15,7 @@ enum class action { run, help, version, usage_error };
 struct arguments {
   action what = action::usage_error;
   bool move = false;
+  run_options options;  // --extended
   std::string input;
   std::string output;
   std::string problem;  // for a usage error: what is wrong, in German

@@ -48,14 +48,15 @@ int cli_main(std::span<const std::string_view> args, file_system& files, console
   }
 
   console_view view(parsed.input, parsed.output, parsed.move ? transfer::move : transfer::copy, where);
+  view.set_options(parsed.options);
   recovery run(view, files);
   run.run();
   view.finish();
 
   if (blank(parsed.input) || blank(parsed.output)) return exit_usage;
   if (view.log_error() != 0) {
-    print(stderr,
-          "rekuper-cli: Das Protokoll konnte nicht geschrieben werden: " + german_reason(view.log_error(), files) + "\n");
+    print(stderr, "rekuper-cli: Das Protokoll konnte nicht geschrieben werden: " +
+                      german_reason(view.log_error(), files) + "\n");
     return exit_failures;
   }
   return run.totals().failures() ? exit_failures : exit_clean;

@@ -35,6 +35,8 @@ class console_view : public run_view {
   std::string input_folder() override { return input_; }
   std::string output_folder() override { return output_; }
   transfer transfer_choice() override { return choice_; }
+  run_options options() override { return options_; }
+  void set_options(const run_options& options) { options_ = options; }
   void clear_log() override {}
   void append_log(std::string_view line) override;
   progress_bar& run_bar() override { return run_; }
@@ -88,6 +90,7 @@ class console_view : public run_view {
   std::string input_;
   std::string output_;
   transfer choice_;
+  run_options options_;
   streams where_;
   bar run_{*this};
   bar scan_{*this};

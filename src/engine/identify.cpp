@@ -13,12 +13,21 @@ identification run_container_check(const container_check& check, open_file& file
   return result;
 }
 
-identification IdentifyExtension(std::string_view head, open_file& file, run_view& view,
-                                 std::size_t chunk_size) {
-  const head_rule* rule = first_rule_in(head);
-  if (rule == nullptr) return {};
-  if (rule->check != nullptr) return run_container_check(*rule->check, file, view, chunk_size);
-  return {std::string(rule->extension), 0};
+identification IdentifyExtension(std::string_view head, open_file& file, run_view& view, std::size_t chunk_size,
+                                 identification_mode mode, std::span<const std::uint8_t> first_part) {
+  identification found;
+  if (const head_rule* rule = first_rule_in(head)) {
+    if (rule->check != nullptr) {
+      found = run_container_check(*rule->check, file, view, chunk_size);
+      found.basis = std::to_string(rule->number) + "/" + std::string(rule->check->name);
+    } else {
+      found.extension = std::string(rule->extension);
+      found.basis = std::to_string(rule->number);
+    }
+    found.rule = rule->number;
+  }
+  if (mode == identification_mode::extended) return extend_identification(std::move(found), file, view, first_part);
+  return found;
 }
 
 }  // namespace rekuper

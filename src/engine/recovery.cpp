@@ -13,7 +13,6 @@ namespace rekuper {
 namespace {
 
 constexpr std::string_view separator = "--------------------------";
-constexpr std::size_t head_size = 128;
 
 bool blank_after_trim(std::string_view text) {
   for (char c : text)
@@ -101,7 +100,6 @@ void recovery::report_unreadable(const std::string& name, int error) {
 }
 
 int recovery::ProcessChkFile(const std::string& name) {
-  std::array<std::uint8_t, head_size> head{};
   const std::string source = join_path(listed_folder_, name);
 
   open_outcome opened = files_.open_for_reading(source);
@@ -111,11 +109,13 @@ int recovery::ProcessChkFile(const std::string& name) {
     return 0;
   }
 
-  int read_error = CurrentChkFile->seek(0).error;
-  if (read_error == 0) read_error = CurrentChkFile->read(head).error;
+  const auto mode = options_.extended ? identification_mode::extended : identification_mode::standard;
+  const file_head head = read_head(*CurrentChkFile, mode);
+  int read_error = head.error;
   identification found;
   if (read_error == 0) {
-    found = IdentifyExtension(BufferToHex(head, head_size - 1), *CurrentChkFile, view_, chunk_size_);
+    found = IdentifyExtension(BufferToHex(head.bytes, head_size - 1), *CurrentChkFile, view_, chunk_size_, mode,
+                              head.first_part);
     read_error = found.read_error;
   }
   if (read_error != 0 || blank_after_trim(found.extension)) CurrentChkFile.reset();
@@ -124,7 +124,10 @@ int recovery::ProcessChkFile(const std::string& name) {
     report_unreadable(name, read_error);
     return 0;
   }
-  if (blank_after_trim(found.extension)) return 0;
+  if (blank_after_trim(found.extension)) {
+    if (options_.extended) view_.append_log(" ??? " + display_name(name) + " nicht erkannt");
+    return 0;
+  }
 
   view_.append_log(" --> " + display_name(name) + " als " + found.extension + " identifiziert");
 
@@ -139,9 +142,8 @@ int recovery::ProcessChkFile(const std::string& name) {
       choice == transfer::copy ? files_.copy_examined(std::move(CurrentChkFile), from, to) : files_.move_file(from, to);
   if (error != 0) {
     ++totals_.not_moved;
-    view_.append_log(
-        std::string(choice == transfer::copy ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +
-        german_reason(error, files_));
+    view_.append_log(std::string(choice == transfer::copy ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +
+                     german_reason(error, files_));
   }
   return 1;
 }

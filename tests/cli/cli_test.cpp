@@ -135,6 +135,22 @@ TEST(Cli, CopyRunPrintsTheLogAndExitsCleanly) {
   EXPECT_EQ(f.dir.names("in").size(), 3u);
 }
 
+TEST(Cli, ExtendedIdentificationNamesTodaysFormatsAndWhatItCannot) {
+  three_files f;
+  write_file(f.in + "/FILE0003.CHK", testing::bytes{0x01, 0x02, 0x03, 0xF0, 0x90});
+  const outcome run = run_cli(f.dir, {"--extended", f.in, f.out});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, lines({"Geht los...", separator, "4 .CHK Dateien im VZ gefunden!",
+                            " --> FILE0000.CHK als .jpg identifiziert", " --> FILE0001.CHK als .txt identifiziert",
+                            " --> FILE0002.CHK als .pdf identifiziert", " ??? FILE0003.CHK nicht erkannt", separator,
+                            "Statistik", "CHK-Dateien: 4", "davon identifiziert: 3", "Quote: 75,00 %", separator,
+                            "Ende :)", "P.S. Hoffentlich konnte ich dir helfen!"}));
+  EXPECT_EQ(read_file(f.out + "/FILE0001.CHK.txt"), testing::unknown_sample());
+
+  const outcome help = run_cli(f.dir, {"--help"});
+  EXPECT_NE(help.out.find("  --extended erweiterte Erkennung"), std::string::npos) << help.out;
+}
+
 TEST(Cli, TheLocaleGivesTheDecimalSeparator) {
   three_files f;
   const outcome run = run_cli(f.dir, {f.in, f.out}, "C");

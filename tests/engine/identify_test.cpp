@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "expected_signatures.hpp"
 #include "hex.hpp"
 #include "memory_file.hpp"
 #include "recording_view.hpp"
@@ -135,36 +136,38 @@ TEST(IdentifyExtension, FirstMatchingRuleDecides) {
 }
 
 TEST(IdentifyExtension, EveryAlternativeIsFoundByItsOwnRuleAtEvenAndOddDigits) {
-  for (const head_rule& rule : head_rules())
-    for (std::string_view pattern : rule.patterns) {
-      if (pattern.empty()) continue;
+  for (const testing::expected_rule& want : testing::expected_rules())
+    for (std::string_view pattern : want.patterns) {
       for (std::size_t at : {std::size_t{16}, std::size_t{17}, 256 - pattern.size()}) {
         std::string head(256, '0');
         head.replace(at, pattern.size(), pattern);
-        EXPECT_EQ(first_rule_in(head), &rule) << "rule " << rule.number << " pattern " << pattern << " at " << at;
+        const head_rule* found = first_rule_in(head);
+        ASSERT_NE(found, nullptr) << "pattern " << pattern << " at " << at;
+        EXPECT_EQ(found->number, want.number) << "pattern " << pattern << " at " << at;
       }
     }
   EXPECT_EQ(first_rule_in(std::string(256, '0')), nullptr);
 }
 
+// The bytes that hex digits of even length stand for.
+std::string bytes_of(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  return bytes;
+}
+
 TEST(IdentifyExtension, EachContainerCheckMapsEveryIndexToItsExtension) {
-  for (std::size_t r = 34; r < head_rules().size(); ++r) {
-    const head_rule& rule = head_rules()[r];
-    const container_check& check = *rule.check;
-    // The trigger's bytes at the start of the head; the digits are even in length.
-    std::string trigger;
-    for (std::size_t i = 0; i < rule.patterns[0].size(); i += 2)
-      trigger.push_back(static_cast<char>(std::stoi(std::string(rule.patterns[0].substr(i, 2)), nullptr, 16)));
-    for (std::size_t index = 0; index < check.patterns.size(); ++index) {
-      std::string planted;
-      for (std::size_t i = 0; i < check.patterns[index].size(); i += 2)
-        planted.push_back(static_cast<char>(std::stoi(std::string(check.patterns[index].substr(i, 2)), nullptr, 16)));
+  for (const testing::expected_check& want : testing::expected_checks()) {
+    const std::string trigger = bytes_of(want.trigger);
+    for (std::size_t index = 0; index < want.patterns.size(); ++index) {
+      const std::string planted = bytes_of(want.patterns[index]);
       const auto bytes = file_bytes(3000, {{0, trigger}, {2500, planted}});
       recording_view view;
       memory_file file(bytes);
       const identification got = IdentifyExtension(head_text(bytes), file, view);
-      EXPECT_EQ(got.extension, check.extensions[index]) << "rule " << rule.number << " index " << index;
-      EXPECT_EQ(view.status_text, check.status_text);
+      EXPECT_EQ(got.extension, want.extensions[index]) << want.trigger << " index " << index;
+      EXPECT_EQ(view.status_text, want.status_text);
     }
   }
 }

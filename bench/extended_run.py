@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Benchmarks of extended identification, side by side in one run:
+
+  the 10,000-file folder of whole_run.py identified without any transfer,
+  with extended identification on and off (rekuper_identify_run);
+  the refinement of a 1 GiB ZIP package whose members give no answer
+  (stored members with data descriptors, so that the walk over the local
+  headers searches the whole package) against cat.
+
+Medians of whole-process wall times, page cache hot. The data is built once
+in the data folder (zip/FILE0000.CHK, and folder/ if whole_run.py has not
+built it).
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+GIB = 1 << 30
+ZIP_VERSION = "1"  # bump when the generator changes
+
+
+def log(text):
+    print(text, flush=True)
+
+
+def measure(items, runs):
+    times = {label: [] for label, _ in items}
+    for _ in range(runs):
+        for label, argv in items:
+            start = time.perf_counter()
+            done = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            times[label].append(time.perf_counter() - start)
+            if done.returncode != 0:
+                sys.exit(f"{label}: exit status {done.returncode}")
+    return {label: statistics.median(values) * 1000 for label, values in times.items()}
+
+
+def counts(argv):
+    return subprocess.run(argv, stdout=subprocess.PIPE, text=True, check=True).stdout.split()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", required=True, help="the Release build folder")
+    parser.add_argument("--data", required=True, help="where the benchmark data is kept")
+    parser.add_argument("--runs", type=int, default=11, help="runs per command (default 11)")
+    args = parser.parse_args()
+
+    bench_bin = os.path.join(os.path.abspath(args.build), "bench")
+    maker = os.path.join(bench_bin, "rekuper_make_bench_data")
+    identify = os.path.join(bench_bin, "rekuper_identify_run")
+    data = os.path.abspath(args.data)
+    folder = os.path.join(data, "folder")
+    zip_dir = os.path.join(data, "zip")
+    package = os.path.join(zip_dir, "FILE0000.CHK")
+    stamp = os.path.join(zip_dir, "stamp")
+    if not os.path.isdir(folder):
+        os.makedirs(data, exist_ok=True)
+        subprocess.run([maker, "folder", folder, "10000"], check=True)
+    if not (os.path.exists(stamp) and open(stamp).read() == ZIP_VERSION):
+        log(f"building the 1 GiB package in {zip_dir} ...")
+        os.makedirs(zip_dir, exist_ok=True)
+        subprocess.run([maker, "zip", package, str(GIB)], check=True)
+        with open(stamp, "w") as f:
+            f.write(ZIP_VERSION)
+
+    for name in os.listdir(folder):  # page cache hot
+        with open(os.path.join(folder, name), "rb") as f:
+            f.read()
+    subprocess.run(["cat", package], stdout=subprocess.DEVNULL, check=True)
+
+    entries, standard = counts([identify, folder])
+    _, extended = counts([identify, "--extended", folder])
+    times = measure([("off", [identify, folder]), ("on", [identify, "--extended", folder])], args.runs)
+    log("")
+    log(f"Identification of {entries} small files, nothing transferred ({standard} identified by default, "
+        f"{extended} with extended identification)")
+    log(f"  extended identification off   {times['off']:9.1f} ms")
+    log(f"  extended identification on    {times['on']:9.1f} ms   {times['on'] / times['off']:5.2f} x off (target <= 1.1)")
+
+    _, refined = counts([identify, "--extended", zip_dir])
+    if refined != "1":
+        sys.exit("the package was not identified in extended mode: it must stay .zip")
+    times = measure([("cat", ["cat", package]), ("default", [identify, zip_dir]),
+                     ("extended", [identify, "--extended", zip_dir])], args.runs)
+    log("")
+    log("Refinement of a 1 GiB ZIP package whose members give no answer (sizes after the data)")
+    log(f"  cat FILE > /dev/null          {times['cat']:9.1f} ms")
+    log(f"  default rules (.zip at once)  {times['default']:9.1f} ms")
+    log(f"  extended: walks every member  {times['extended']:9.1f} ms   "
+        f"{times['extended'] / times['cat']:5.2f} x cat (target <= 1.5)")
+
+
+if __name__ == "__main__":
+    main()

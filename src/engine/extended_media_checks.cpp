@@ -1,0 +1,275 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "extended_checks.hpp"
+
+namespace rekuper::extended {
+
+namespace {
+
+using sv = std::string_view;
+
+bool printable_tag(const file_prefix& p, std::size_t at) {
+  if (!p.has(at, 4)) return false;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (p.bytes[at + i] < 0x20 || p.bytes[at + i] > 0x7E) return false;
+  return true;
+}
+
+// --- ISO base media: the brands of the ftyp box ------------------------------
+
+struct brand_answer {
+  sv brand;  // four characters; a shorter one matches as a prefix
+  sv extension;
+};
+
+// The major brand decides; brands that only name the item format (mif1,
+// msf1) are decided by the compatible brands.
+constexpr brand_answer major_brands[] = {
+    {"qt  ", ".mov"},  {"M4A ", ".m4a"},  {"M4V ", ".m4v"},  {"M4VH", ".m4v"},  {"M4VP", ".m4v"},  {"3g2", ".3g2"},
+    {"3gp", ".3gp"},   {"3gg", ".3gp"},   {"3ge", ".3gp"},   {"heic", ".heic"}, {"heix", ".heic"}, {"heim", ".heic"},
+    {"heis", ".heic"}, {"hevc", ".heic"}, {"hevx", ".heic"}, {"avif", ".avif"}, {"avis", ".avif"}, {"crx ", ".cr3"},
+    {"isom", ".mp4"},  {"iso", ".mp4"},   {"mp41", ".mp4"},  {"mp42", ".mp4"},  {"mp71", ".mp4"},  {"avc1", ".mp4"},
+    {"dash", ".mp4"},  {"MSNV", ".mp4"},  {"mmp4", ".mp4"},  {"f4v ", ".mp4"},
+};
+constexpr brand_answer item_brands[] = {{"avif", ".avif"}, {"avis", ".avif"}, {"heic", ".heic"}, {"heix", ".heic"}};
+
+sv brand_extension(sv brand, std::span<const brand_answer> table) {
+  for (const brand_answer& b : table)
+    if (brand.substr(0, b.brand.size()) == b.brand) return b.extension;
+  return {};
+}
+
+// --- MPEG audio frames ----------------------------------------------------------
+
+// kbit/s by [table][index - 1]: MPEG-1 layers I, II, III; MPEG-2/2.5 layer I; layers II and III.
+constexpr std::array<std::array<std::uint16_t, 14>, 5> bitrates = {{
+    {32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+    {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+    {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+    {32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+    {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+}};
+constexpr std::array<std::array<std::uint32_t, 3>, 4> sample_rates = {{
+    {11025, 12000, 8000},   // MPEG-2.5
+    {0, 0, 0},              // reserved
+    {22050, 24000, 16000},  // MPEG-2
+    {44100, 48000, 32000},  // MPEG-1
+}};
+
+struct mpeg_frame {
+  unsigned version = 0, layer = 0, rate = 0;  // the fields consecutive frames share
+  std::size_t length = 0;
+};
+
+std::optional<mpeg_frame> mpeg_frame_at(const file_prefix& p, std::size_t at) {
+  if (!p.has(at, 4)) return std::nullopt;
+  const std::uint8_t* h = p.bytes.data() + at;
+  if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return std::nullopt;
+  const unsigned version = (h[1] >> 3) & 3, layer = (h[1] >> 1) & 3, index = h[2] >> 4, rate = (h[2] >> 2) & 3;
+  if (version == 1 || layer == 0 || index == 0 || index == 15 || rate == 3 || (h[3] & 3) == 2) return std::nullopt;
+  const bool mpeg1 = version == 3;
+  const unsigned table = mpeg1 ? 3 - layer : (layer == 3 ? 3 : 4);
+  const std::uint32_t bitrate = bitrates[table][index - 1] * 1000u;
+  const std::uint32_t samples = sample_rates[version][rate];
+  const unsigned padding = (h[2] >> 1) & 1;
+  std::size_t length;
+  if (layer == 3) length = (12 * bitrate / samples + padding) * 4;           // layer I
+  else if (layer == 1 && !mpeg1) length = 72 * bitrate / samples + padding;  // layer III, MPEG-2/2.5
+  else length = 144 * bitrate / samples + padding;                           // layers II and III
+  if (length < 4) return std::nullopt;
+  return mpeg_frame{version, layer, rate, length};
+}
+
+// --- ADTS frames ----------------------------------------------------------------
+
+struct adts_frame {
+  unsigned profile = 0, rate = 0, channels = 0;
+  std::size_t length = 0;
+};
+
+std::optional<adts_frame> adts_frame_at(const file_prefix& p, std::size_t at) {
+  if (!p.has(at, 7)) return std::nullopt;
+  const std::uint8_t* h = p.bytes.data() + at;
+  if (h[0] != 0xFF || (h[1] & 0xF6) != 0xF0) return std::nullopt;
+  const unsigned rate = (h[2] >> 2) & 0xF;
+  if (rate > 12 || (h[2] & 0x02) != 0) return std::nullopt;  // the private bit is never set by encoders
+  const std::size_t length = static_cast<std::size_t>((h[3] & 3) << 11 | h[4] << 3 | h[5] >> 5);
+  const std::size_t header = (h[1] & 1) ? 7 : 9;
+  if (length <= header) return std::nullopt;
+  return adts_frame{static_cast<unsigned>(h[2] >> 6), rate, static_cast<unsigned>((h[2] & 1) << 2 | h[3] >> 6), length};
+}
+
+// --- EBML --------------------------------------------------------------------
+
+struct ebml_number {
+  std::uint64_t value = 0;
+  std::size_t length = 0;
+};
+
+// A variable-length number; keep_marker for element ids.
+std::optional<ebml_number> ebml_at(const file_prefix& p, std::size_t at, bool keep_marker) {
+  const auto first = p.u8(at);
+  if (!first || *first == 0) return std::nullopt;
+  std::size_t length = 1;
+  while (!(*first & (0x80 >> (length - 1)))) ++length;
+  if (!p.has(at, length)) return std::nullopt;
+  std::uint64_t value = keep_marker ? *first : (*first & (0xFFu >> length));
+  for (std::size_t i = 1; i < length; ++i) value = value << 8 | p.bytes[at + i];
+  return ebml_number{value, length};
+}
+
+}  // namespace
+
+sv iso_media(const file_prefix& p) {
+  const auto size = p.u32be(0);
+  if (!p.equals(4, "ftyp") || !size || *size < 16 || *size > 4096 || *size % 4 != 0) return {};
+  if (!printable_tag(p, 8)) return {};
+  const sv major = p.text(8).substr(0, 4);
+  if (major == "mif1" || major == "msf1") {
+    for (std::size_t at = 16; at + 4 <= *size && p.has(at, 4); at += 4)
+      if (const sv found = brand_extension(p.text(at).substr(0, 4), item_brands); !found.empty()) return found;
+    return ".heif";
+  }
+  return brand_extension(major, major_brands);
+}
+
+sv matroska(const file_prefix& p) {
+  if (!p.starts_with("\x1A\x45\xDF\xA3")) return {};
+  const auto header = ebml_at(p, 4, false);
+  if (!header || header->value > 4096) return {};
+  const std::size_t end = 4 + header->length + static_cast<std::size_t>(header->value);
+  for (std::size_t at = 4 + header->length; at < end;) {
+    const auto id = ebml_at(p, at, true);
+    if (!id) return {};
+    const auto size = ebml_at(p, at + id->length, false);
+    if (!size) return {};
+    const std::size_t data = at + id->length + size->length;
+    if (size->value > end - std::min(end, data)) return {};
+    if (id->value == 0x4282) {  // DocType
+      const sv type = p.text(data).substr(0, static_cast<std::size_t>(size->value));
+      if (type.size() != size->value) return {};
+      const sv name = type.substr(0, type.find('\0'));
+      if (name == "matroska") return ".mkv";
+      if (name == "webm") return ".webm";
+      return {};
+    }
+    at = data + static_cast<std::size_t>(size->value);
+  }
+  return {};
+}
+
+sv flac(const file_prefix& p) {
+  if (!p.starts_with("fLaC")) return {};
+  const auto block = p.u32be(4);  // type (last-block flag aside) and length of the first metadata block
+  const auto min_block = p.u16be(8), max_block = p.u16be(10);
+  if (!block || (*block & 0x7FFFFFFF) != 34 || !min_block || !max_block) return {};  // STREAMINFO
+  return *min_block >= 16 && *max_block >= *min_block ? ".flac" : sv{};
+}
+
+sv ogg(const file_prefix& p) {
+  if (!p.starts_with("OggS") || p.u8(4) != 0 || p.u8(5) != 2) return {};  // version 0, first page of a stream
+  const auto segments = p.u8(26);
+  if (!segments || *segments == 0) return {};
+  const std::size_t packet = 27 + *segments;
+  if (p.equals(packet, "\x01vorbis")) return ".ogg";
+  if (p.equals(packet, "OpusHead")) return ".opus";
+  if (p.equals(packet, "\x80theora")) return ".ogv";
+  if (p.equals(packet, "Speex   ")) return ".spx";
+  return {};
+}
+
+sv mpeg_audio(const file_prefix& p) {
+  // Three consecutive frame headers from the start, alike in version, layer
+  // and sample rate: two whole frames.
+  const auto first = mpeg_frame_at(p, 0);
+  if (!first) return {};
+  std::size_t at = first->length;
+  for (int i = 0; i < 2; ++i) {
+    const auto next = mpeg_frame_at(p, at);
+    if (!next || next->version != first->version || next->layer != first->layer || next->rate != first->rate) return {};
+    at += next->length;
+  }
+  return ".mp3";
+}
+
+sv adts(const file_prefix& p) {
+  const auto first = adts_frame_at(p, 0);
+  if (!first) return {};
+  std::size_t at = first->length;
+  for (int i = 0; i < 2; ++i) {
+    const auto next = adts_frame_at(p, at);
+    if (!next || next->profile != first->profile || next->rate != first->rate || next->channels != first->channels)
+      return {};
+    at += next->length;
+  }
+  return ".aac";
+}
+
+sv amr(const file_prefix& p) {
+  return p.starts_with("#!AMR\n") || p.starts_with("#!AMR-WB\n") || p.starts_with("#!AMR_MC1.0\n") ? ".amr" : sv{};
+}
+
+sv flv(const file_prefix& p) {
+  if (!p.starts_with("FLV\x01")) return {};
+  const auto flags = p.u8(4);
+  return flags && (*flags & 0xFA) == 0 && p.u32be(5) == 9u && p.u32be(9) == 0u ? ".flv" : sv{};
+}
+
+sv mpeg_program(const file_prefix& p) {
+  if (!p.starts_with(sv("\0\0\x01\xBA", 4)) || !p.has(0, 14)) return {};
+  const std::uint8_t* h = p.bytes.data();
+  std::size_t next;
+  if ((h[4] & 0xC4) == 0x44) {  // MPEG-2: marker bits around the clock and the mux rate
+    if ((h[6] & 0x04) == 0 || (h[8] & 0x04) == 0 || (h[9] & 0x01) == 0 || (h[12] & 0x03) != 0x03) return {};
+    next = 14 + (h[13] & 7);
+  } else if ((h[4] & 0xF1) == 0x21) {  // MPEG-1
+    if ((h[6] & 0x01) == 0 || (h[8] & 0x01) == 0 || (h[9] & 0x80) == 0 || (h[11] & 0x01) == 0) return {};
+    next = 12;
+  } else {
+    return {};
+  }
+  const auto id = p.u8(next + 3);
+  return p.equals(next, sv("\0\0\x01", 3)) && id && *id >= 0xB9 ? ".mpg" : sv{};
+}
+
+sv mpeg_transport(const file_prefix& p) {
+  constexpr std::size_t packet = 188, least = 5;
+  std::size_t count = 0;
+  for (std::size_t at = 0; p.has(at, packet); at += packet, ++count)
+    if (p.bytes[at] != 0x47) return {};
+  return count >= least ? ".ts" : sv{};
+}
+
+sv asf(const file_prefix& p) {
+  static constexpr sv header_guid("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+  static constexpr sv video_guid("\xC0\xEF\x19\xBC\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B", 16);
+  static constexpr sv audio_guid("\x40\x9E\x69\xF8\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B", 16);
+  if (!p.starts_with(header_guid) || p.u8(28) != 1 || p.u8(29) != 2) return {};
+  const auto size = p.u32le(16);
+  if (!size || *size < 30 || p.u32le(20) != 0u) return {};
+  if (p.find(video_guid, 30, *size)) return ".wmv";
+  if (p.find(audio_guid, 30, *size)) return ".wma";
+  return ".asf";
+}
+
+sv aiff(const file_prefix& p) {
+  if (!p.starts_with("FORM") || !(p.equals(8, "AIFF") || p.equals(8, "AIFC"))) return {};
+  return printable_tag(p, 12) ? ".aiff" : sv{};
+}
+
+sv au(const file_prefix& p) {
+  if (!p.starts_with(".snd")) return {};
+  const auto offset = p.u32be(4), encoding = p.u32be(12), channels = p.u32be(20);
+  if (!offset || !encoding || !channels) return {};
+  return *offset >= 24 && *offset < 65536 && *encoding >= 1 && *encoding <= 27 && *channels >= 1 && *channels <= 64
+             ? ".au"
+             : sv{};
+}
+
+sv caf(const file_prefix& p) {
+  return p.starts_with("caff") && p.u16be(4) == 1 && p.u16be(6) == 0 && p.equals(8, "desc") ? ".caf" : sv{};
+}
+
+}  // namespace rekuper::extended

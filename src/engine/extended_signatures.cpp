@@ -1,0 +1,78 @@
+#include "extended_signatures.hpp"
+
+#include "extended_checks.hpp"
+#include "extended_refinements.hpp"
+
+namespace rekuper {
+
+namespace {
+
+using namespace extended;
+
+// The head rule whose answer each refines, and that answer ("": its
+// container check found nothing).
+constexpr extended_refinement refinements[] = {
+    {"zip-package", 34, ".zip", zip_package}, {"riff-form", 36, "", riff_form},
+    {"compound-file", 35, "", compound_file}, {"icon-png", 27, ".png", icon_with_png},
+    {"sfnt-otto", 32, ".ttf", otto_font},     {"pe-dll", 37, ".exe", pe_library},
+};
+
+// Tried in this order; the first answer decides. Formats that hold others
+// come first: SVG before XML, mail and calendars before plain text.
+constexpr extended_rule rules[] = {
+    {"mp4", iso_media},
+    {"matroska", matroska},
+    {"flac", flac},
+    {"ogg", ogg},
+    {"mp3", mpeg_audio},
+    {"aac", adts},
+    {"amr", amr},
+    {"flv", flv},
+    {"mpg", mpeg_program},
+    {"ts", mpeg_transport},
+    {"asf", asf},
+    {"gz", gzip},
+    {"bz2", bzip2},
+    {"xz", xz},
+    {"zst", zstd},
+    {"lz4", lz4},
+    {"tar", tar},
+    {"cpio", cpio},
+    {"iso", iso9660},
+    {"woff", woff},
+    {"woff2", woff2},
+    {"otf", opentype},
+    {"ttf", truetype},
+    {"ico", icon},
+    {"jp2", jpeg2000},
+    {"jxl", jpeg_xl},
+    {"svg", svg},
+    {"eps", eps},
+    {"ps", postscript},
+    {"rtf", rtf},
+    {"bmp", bmp},
+    {"pst", pst},
+    {"mdb", mdb},
+    {"accdb", accdb},
+    {"eml", eml},
+    {"mbox", mbox},
+    {"vcf", vcard},
+    {"ics", icalendar},
+    {"xml", xml},
+    {"aiff", aiff},
+    {"au", au},
+    {"caf", caf},
+    {"icns", icns},
+    {"wasm", wasm},
+    {"deb", deb},
+    {"j2k", j2k},
+    {"lzma", lzma},
+    {"txt", text},
+};
+
+}  // namespace
+
+std::span<const extended_refinement> extended_refinements() { return refinements; }
+std::span<const extended_rule> extended_rules() { return rules; }
+
+}  // namespace rekuper

@@ -1,0 +1,46 @@
+#pragma once
+// The extended identification of the option "Erweiterte Erkennung"
+// (--extended), as data beside the head rules: the refinements and
+// corrections of answers the head rules gave, and the extended head rules
+// tried, in their order, when the head rules give no answer. Each rule has a
+// stable id; the basis of an answer it gives is "x/" followed by that id.
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "file_prefix.hpp"
+#include "file_system.hpp"
+#include "run_view.hpp"
+
+namespace rekuper {
+
+// Extended checks see at most this many bytes from the start of a file;
+// only refinements that walk a package or a storage read further.
+inline constexpr std::size_t extended_read_size = 64 * 1024;
+
+struct refinement_outcome {
+  std::string_view extension;  // empty: the answer stands
+  int error = 0;               // the file could not be read where it mattered
+};
+
+// A refinement or correction of the answer of one head rule: it runs only
+// when that rule decided and gave `answer` (empty: its container check found
+// nothing).
+struct extended_refinement {
+  std::string_view id;
+  int rule;
+  std::string_view answer;
+  refinement_outcome (*check)(const file_prefix& prefix, open_file& file, run_view& view);
+};
+
+// An extended head rule: the extension it gives the file, or the empty text.
+struct extended_rule {
+  std::string_view id;
+  std::string_view (*check)(const file_prefix& prefix);
+};
+
+std::span<const extended_refinement> extended_refinements();
+std::span<const extended_rule> extended_rules();
+
+}  // namespace rekuper
