@@ -10,6 +10,12 @@ int file_system::copy_examined(std::unique_ptr<open_file> examined, const std::s
   return copy_file(source, target);
 }
 
+int file_system::move_examined(std::unique_ptr<open_file> examined, const std::string& source,
+                               const std::string& target) {
+  examined.reset();
+  return move_file(source, target);
+}
+
 std::string file_system::error_text(int error) const {
   const char* text = std::strerror(error);
   return text != nullptr ? std::string(text) : "Fehler " + std::to_string(error);

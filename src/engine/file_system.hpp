@@ -2,6 +2,7 @@
 // What a run needs of the disk. The Linux implementation is in src/linux_fs,
 // the Windows one in src/win32; tests hand in fakes for faults and huge files.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -12,7 +13,11 @@
 namespace rekuper {
 
 // Error codes are errno values, 0 for success, plus the codes below.
-inline constexpr int error_not_regular = 0x10001;  // neither folder nor regular file
+inline constexpr int error_not_regular = 0x10001;       // neither folder nor regular file
+inline constexpr int error_write_failed = 0x10002;      // an I/O error of the output (EIO stands for the input's)
+inline constexpr int error_source_changed = 0x10003;    // a moved file changed while it was copied
+inline constexpr int error_written_this_run = 0x10004;  // a copy would replace what this run wrote
+inline constexpr int error_abandoned = 0x10005;         // the run was asked to stop
 
 struct io_result {
   std::int64_t value = 0;  // bytes read, new position or size
@@ -75,9 +80,32 @@ class file_system {
   // the source stays and no partial target is left. Returns 0 or an error code.
   virtual int move_file(const std::string& source, const std::string& target) = 0;
 
+  // Moves as move_file does the file that `examined` has open (opened from
+  // source). A file system that can copies a move across file systems from
+  // the open file, and removes the source only while its path still names
+  // that file, unchanged since it was opened; by default the file is closed
+  // first and source is moved by its name.
+  virtual int move_examined(std::unique_ptr<open_file> examined, const std::string& source, const std::string& target);
+
+  // A run begins: what earlier runs wrote is no longer this run's.
+  virtual void begin_run() {}
+
+  // Writes out to its disk what this run copied or moved, before the run
+  // tells the user it is done. Returns 0 or an error code.
+  virtual int flush_output() { return 0; }
+
   // The system's own text for an error code that has no short German reason
   // (german_reason); by default the C library's.
   virtual std::string error_text(int error) const;
+
+  // A request to abandon the run: set from a signal or console handler, so
+  // only ever stored to. Reads and copies poll it per block and then fail
+  // with error_abandoned; the run polls it between entries.
+  void set_abandon_flag(const std::atomic<bool>* flag) { abandon_ = flag; }
+  bool abandon_requested() const { return abandon_ != nullptr && abandon_->load(std::memory_order_relaxed); }
+
+ private:
+  const std::atomic<bool>* abandon_ = nullptr;
 };
 
 // The native separator of folder and name: '\\' on Windows, else '/'.

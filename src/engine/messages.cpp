@@ -12,8 +12,15 @@ const char* short_reason(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-    case EROFS:
       return "Zugriff verweigert";
+    case EROFS:
+      return "Datenträger schreibgeschützt";
+    case ENOSYS:
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+      return "vom Dateisystem nicht unterstützt";
     case ENOENT:
       return "Datei nicht gefunden";
     case EEXIST:
@@ -45,6 +52,14 @@ const char* short_reason(int error) {
       return "zu wenig Speicher";
     case EIO:
       return "Lesefehler";
+    case error_write_failed:
+      return "Schreibfehler";
+    case error_source_changed:
+      return "Quelldatei wurde während des Verschiebens verändert";
+    case error_written_this_run:
+      return "Zieldatei wurde in diesem Lauf schon geschrieben";
+    case error_abandoned:
+      return "abgebrochen";
     default:
       return nullptr;
   }

@@ -53,6 +53,7 @@ void recovery::run() {
     return;
   }
 
+  files_.begin_run();
   view_.clear_log();
   view_.append_log("Geht los...");
   view_.append_log(separator);
@@ -73,25 +74,59 @@ void recovery::run() {
   view_.process_messages();
   view_.append_log(std::to_string(n) + " .CHK Dateien im VZ gefunden!");
 
+  std::int64_t examined = 0;
+  bool abandoned = false;
   for (const std::string& name : listing.names) {
-    totals_.identified += ProcessChkFile(name);
+    if (files_.abandon_requested()) {
+      abandoned = true;
+      break;
+    }
+    const int found = ProcessChkFile(name);
+    if (entry_end_ == entry_end::examination_abandoned) {
+      abandoned = true;  // not examined: not counted
+      break;
+    }
+    ++examined;
+    totals_.identified += found;
     bar.set_position(bar.position() + 1);
     view_.set_caption("Bearbeite Datei " + std::to_string(bar.position()) + " von " + std::to_string(n));
     view_.process_messages();
+    if (entry_end_ == entry_end::transfer_abandoned) {
+      abandoned = true;
+      break;
+    }
   }
 
-  view_.append_log(separator);
-  if (n > 0) {
-    view_.append_log("Statistik");
-    view_.append_log("CHK-Dateien: " + std::to_string(n));
-    view_.append_log("davon identifiziert: " + std::to_string(totals_.identified));
-    if (totals_.unreadable > 0) view_.append_log("davon nicht lesbar: " + std::to_string(totals_.unreadable));
-    if (totals_.not_moved > 0) view_.append_log("davon nicht übertragen: " + std::to_string(totals_.not_moved));
-    view_.append_log("Quote: " + quote_text(totals_.identified, n, locale_decimal_point()) + " %");
+  if (abandoned) {
+    totals_.abandoned = true;
+    totals_.entries = examined;
+    view_.append_log(" !!! Abgebrochen");
     view_.append_log(separator);
+    if (examined > 0) write_statistics(examined);
+    return;
   }
+
+  // What was copied or moved is on the disk before the run says it is done.
+  if (totals_.transferred > 0) {
+    totals_.flush_error = files_.flush_output();
+    if (totals_.flush_error != 0)
+      view_.append_log(" !!! Die Ausgabe konnte nicht vollständig gespeichert werden: " +
+                       german_reason(totals_.flush_error, files_));
+  }
+  view_.append_log(separator);
+  if (n > 0) write_statistics(n);
   view_.append_log("Ende :)");
   view_.append_log("P.S. Hoffentlich konnte ich dir helfen!");
+}
+
+void recovery::write_statistics(std::int64_t entries) {
+  view_.append_log("Statistik");
+  view_.append_log("CHK-Dateien: " + std::to_string(entries));
+  view_.append_log("davon identifiziert: " + std::to_string(totals_.identified));
+  if (totals_.unreadable > 0) view_.append_log("davon nicht lesbar: " + std::to_string(totals_.unreadable));
+  if (totals_.not_moved > 0) view_.append_log("davon nicht übertragen: " + std::to_string(totals_.not_moved));
+  view_.append_log("Quote: " + quote_text(totals_.identified, entries, locale_decimal_point()) + " %");
+  view_.append_log(separator);
 }
 
 void recovery::report_unreadable(const std::string& name, int error) {
@@ -100,6 +135,7 @@ void recovery::report_unreadable(const std::string& name, int error) {
 }
 
 int recovery::ProcessChkFile(const std::string& name) {
+  entry_end_ = entry_end::done;
   const std::string source = join_path(listed_folder_, name);
 
   open_outcome opened = files_.open_for_reading(source);
@@ -120,6 +156,10 @@ int recovery::ProcessChkFile(const std::string& name) {
   }
   if (read_error != 0 || blank_after_trim(found.extension)) CurrentChkFile.reset();
 
+  if (read_error == error_abandoned) {
+    entry_end_ = entry_end::examination_abandoned;
+    return 0;
+  }
   if (read_error != 0) {
     report_unreadable(name, read_error);
     return 0;
@@ -131,19 +171,25 @@ int recovery::ProcessChkFile(const std::string& name) {
 
   view_.append_log(" --> " + display_name(name) + " als " + found.extension + " identifiziert");
 
-  // A copy is made of the file just examined, from its open handle where the
-  // file system can; a move renames the entry and needs the file closed.
+  // The copy or move is made of the file just examined, from its open
+  // handle where the file system can.
   const transfer choice = view_.transfer_choice();
-  if (choice != transfer::copy) CurrentChkFile.reset();
-  if (choice == transfer::none) return 1;
-  const std::string& from = source;
+  if (choice == transfer::none) {
+    CurrentChkFile.reset();
+    return 1;
+  }
   const std::string to = join_path(view_.output_folder(), name + found.extension);
-  const int error =
-      choice == transfer::copy ? files_.copy_examined(std::move(CurrentChkFile), from, to) : files_.move_file(from, to);
-  if (error != 0) {
+  const int error = choice == transfer::copy ? files_.copy_examined(std::move(CurrentChkFile), source, to)
+                                             : files_.move_examined(std::move(CurrentChkFile), source, to);
+  if (error == 0) {
+    ++totals_.transferred;
+  } else {
     ++totals_.not_moved;
-    view_.append_log(std::string(choice == transfer::copy ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +
-                     german_reason(error, files_));
+    if (error == error_abandoned) entry_end_ = entry_end::transfer_abandoned;  // no trace of it is left
+    else
+      view_.append_log(std::string(choice == transfer::copy ? " !!! Kopieren fehlgeschlagen: "
+                                                            : " !!! Verschieben fehlgeschlagen: ") +
+                       german_reason(error, files_));
   }
   return 1;
 }

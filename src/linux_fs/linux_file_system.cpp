@@ -18,7 +18,9 @@ namespace {
 constexpr int examine_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 constexpr std::size_t directory_buffer_size = 64 * 1024;
 constexpr std::size_t plain_copy_buffer_size = 256 * 1024;
-constexpr std::size_t copy_call_length = std::size_t{1} << 30;
+// A kernel copy moves at most this much per call, so that a request to
+// abandon the run is seen within a moment even on a slow stick.
+constexpr std::size_t copy_call_length = std::size_t{8} << 20;
 constexpr int temporary_attempts = 100;
 
 // A descriptor that is closed on every way out.
@@ -51,11 +53,31 @@ bool retry(const os_result& result) { return result.error == EINTR; }
 
 bool not_offered(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP; }
 
+// What a file system without hard links (exFAT, FAT through FUSE) answers a
+// link with.
+bool no_hard_links(int error) { return error == EPERM || error == EMLINK || not_offered(error); }
+
+// An I/O error met while writing the output is the output's: the source was
+// read, the output device failed.
+int output_error(int error) { return error == EIO ? error_write_failed : error; }
+
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string_view name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+}
+
+os_result open_retrying(os_calls& calls, const std::string& path, int flags, mode_t mode = 0) {
+  os_result opened;
+  do opened = calls.open(path.c_str(), flags, mode);
+  while (retry(opened));
+  return opened;
 }
 
 // Opens a file for reading without blocking and checks that it is a regular
@@ -69,9 +91,7 @@ struct opened_regular {
 
 opened_regular open_regular(os_calls& calls, const std::string& path) {
   opened_regular result;
-  os_result opened;
-  do opened = calls.open(path.c_str(), examine_flags);
-  while (retry(opened));
+  const os_result opened = open_retrying(calls, path, examine_flags);
   if (!opened.ok()) {
     result.error = opened.error == ENXIO ? error_not_regular : opened.error;  // ENXIO: a socket
     return result;
@@ -84,12 +104,16 @@ opened_regular open_regular(os_calls& calls, const std::string& path) {
   return result;
 }
 
+bool same_time(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // An examined file ends where it ended when it was opened: what is written
 // to it later is not read, so a file that keeps growing is read to an end.
 class posix_open_file : public open_file {
  public:
-  posix_open_file(os_calls& calls, descriptor fd, const struct stat& status_at_open)
-      : calls_(calls), fd_(std::move(fd)), status_(status_at_open), end_(status_at_open.st_size) {}
+  posix_open_file(os_calls& calls, const file_system& owner, descriptor fd, const struct stat& status_at_open)
+      : calls_(calls), owner_(owner), fd_(std::move(fd)), status_(status_at_open), end_(status_at_open.st_size) {}
 
   int descriptor_number() const { return fd_.get(); }
   const struct stat& status_at_open() const { return status_; }
@@ -111,6 +135,7 @@ class posix_open_file : public open_file {
   }
 
   io_result read(std::span<std::uint8_t> buffer) override {
+    if (owner_.abandon_requested()) return {-1, error_abandoned};
     const std::int64_t left = std::max<std::int64_t>(0, end_ - position_);
     if (static_cast<std::uint64_t>(left) < buffer.size()) buffer = buffer.first(static_cast<std::size_t>(left));
     std::size_t filled = 0;
@@ -130,6 +155,7 @@ class posix_open_file : public open_file {
 
  private:
   os_calls& calls_;
+  const file_system& owner_;
   descriptor fd_;
   struct stat status_;
   std::int64_t end_;
@@ -140,9 +166,7 @@ class posix_open_file : public open_file {
 // True when path names a folder (after symlinks), found without reading it:
 // a descriptor of the path alone needs no permission on the folder itself.
 bool names_folder(os_calls& calls, const std::string& path) {
-  os_result opened;
-  do opened = calls.open(path.c_str(), O_PATH | O_CLOEXEC);
-  while (retry(opened));
+  const os_result opened = open_retrying(calls, path, O_PATH | O_CLOEXEC);
   if (!opened.ok()) return false;
   const descriptor fd(calls, static_cast<int>(opened.value));
   struct stat status {};
@@ -184,17 +208,17 @@ bool has_chk_suffix(std::string_view name) {
   return tail[0] == '.' && lower(tail[1]) == 'c' && lower(tail[2]) == 'h' && lower(tail[3]) == 'k';
 }
 
-folder_listing linux_file_system::list_chk_entries(const std::string& folder) {
+// --- listing ----------------------------------------------------------------
+
+template <typename Accept>
+folder_listing linux_file_system::read_folder(const std::string& folder, Accept accept) {
   folder_listing listing;
-  std::vector<std::string>& names = listing.names;
-  os_result opened;
-  do opened = calls_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  while (retry(opened));
+  const os_result opened = open_retrying(calls_, folder, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (!opened.ok()) {
     listing.error = opened.error;  // ENOTDIR for a file
     return listing;
   }
-  descriptor fd(calls_, static_cast<int>(opened.value));
+  const descriptor fd(calls_, static_cast<int>(opened.value));
 
   directory_buffer_.resize(directory_buffer_size);
   for (;;) {
@@ -215,12 +239,24 @@ folder_listing linux_file_system::list_chk_entries(const std::string& folder) {
           reinterpret_cast<const char*>(directory_buffer_.data() + at + offsetof(struct dirent64, d_name));
       const std::size_t room = record - offsetof(struct dirent64, d_name);
       const std::string_view name(start, strnlen(start, room));
-      if (name != "." && name != ".." && has_chk_suffix(name)) names.emplace_back(name);
+      if (name != "." && name != ".." && accept(name)) listing.names.emplace_back(name);
       at += record;
     }
   }
-  std::sort(names.begin(), names.end());
   return listing;
+}
+
+folder_listing linux_file_system::list_chk_entries(const std::string& folder) {
+  folder_listing listing = read_folder(folder, has_chk_suffix);
+  std::sort(listing.names.begin(), listing.names.end());
+  return listing;
+}
+
+bool linux_file_system::folder_has_exact_name(const std::string& folder, std::string_view name) {
+  const folder_listing listing = read_folder(folder, [name](std::string_view entry) { return entry == name; });
+  // A folder that cannot be read is taken to hold it: the caller then
+  // refuses to replace, which loses nothing.
+  return !listing.names.empty() || listing.error != 0;
 }
 
 open_outcome linux_file_system::open_for_reading(const std::string& path) {
@@ -228,10 +264,102 @@ open_outcome linux_file_system::open_for_reading(const std::string& path) {
   // A folder that may not be read is a folder all the same.
   if ((opened.error == EACCES || opened.error == EPERM) && names_folder(calls_, path)) return {nullptr, EISDIR};
   if (opened.error != 0) return {nullptr, opened.error};
-  return {std::make_unique<posix_open_file>(calls_, std::move(*opened.fd), opened.status), 0};
+  return {std::make_unique<posix_open_file>(calls_, *this, std::move(*opened.fd), opened.status), 0};
 }
 
-// --- copy and move --------------------------------------------------------
+// --- what this run wrote ------------------------------------------------------
+
+void linux_file_system::begin_run() {
+  written_.clear();
+  written_devices_.clear();
+}
+
+void linux_file_system::record_written(const std::string& target, const struct stat& status) {
+  const std::string folder = folder_of(target);
+  written_.add(folder, name_of(target),
+               {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
+  written_devices_.emplace(status.st_dev, folder);
+}
+
+// Whether the existing target is a file that this run wrote: the same file,
+// or (where a file's number changes with the spelling of its name) a name
+// this run wrote that the folder takes for the target's.
+bool linux_file_system::written_this_run(const std::string& target, const struct stat& existing) {
+  if (written_.has({static_cast<std::uint64_t>(existing.st_dev), static_cast<std::uint64_t>(existing.st_ino)}))
+    return true;
+  const std::string folder = folder_of(target);
+  const std::string_view name = name_of(target);
+  switch (written_.match(folder, name)) {
+    case written_files::name_match::none:
+      return false;
+    case written_files::name_match::exact:
+      return true;
+    case written_files::name_match::other_case:
+      // Found under a name that differs only in case: the very name is in
+      // the folder (a file of its own) or the folder ignores case.
+      return !folder_has_exact_name(folder, name);
+  }
+  return true;
+}
+
+// Whether a copy may give the target name to its new file: the name is free,
+// or holds a file that was there before the run.
+int linux_file_system::check_replaceable(const std::string& target, bool& exists) {
+  struct stat existing {};
+  const os_result found = calls_.lstat(target.c_str(), existing);
+  exists = found.ok();
+  if (found.error == ENOENT) return 0;
+  if (!found.ok()) return found.error;
+  return written_this_run(target, existing) ? error_written_this_run : 0;
+}
+
+int linux_file_system::flush_output() {
+  int first_error = 0;
+  auto failed = [&first_error](int error) {
+    if (first_error == 0) first_error = output_error(error);
+  };
+  for (const auto& [device, folder] : written_devices_) {
+    const os_result opened = open_retrying(calls_, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!opened.ok()) {
+      failed(opened.error);
+      continue;
+    }
+    const descriptor fd(calls_, static_cast<int>(opened.value));
+    os_result synced;
+    do synced = calls_.syncfs(fd.get());
+    while (retry(synced));
+    if (synced.ok()) continue;
+    if (!not_offered(synced.error)) {
+      failed(synced.error);
+      continue;
+    }
+    // A file system that cannot be flushed as a whole: every file written
+    // to it, and the folders that name them.
+    written_.for_each_folder([&, dev = device](const std::string& where, const std::set<std::string>& names) {
+      struct stat status {};
+      if (!calls_.stat(where.c_str(), status).ok() || status.st_dev != dev) return;
+      for (const std::string& name : names) {
+        const os_result file = open_retrying(calls_, where + "/" + name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (!file.ok()) continue;  // gone meanwhile: nothing of this run to keep
+        const descriptor written(calls_, static_cast<int>(file.value));
+        os_result done;
+        do done = calls_.fsync(written.get());
+        while (retry(done));
+        if (!done.ok() && !not_offered(done.error)) failed(done.error);
+      }
+      const os_result place = open_retrying(calls_, where, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (!place.ok()) return;
+      const descriptor folder_fd(calls_, static_cast<int>(place.value));
+      os_result done;
+      do done = calls_.fsync(folder_fd.get());
+      while (retry(done));
+      if (!done.ok() && !not_offered(done.error)) failed(done.error);
+    });
+  }
+  return first_error;
+}
+
+// --- copy ---------------------------------------------------------------------
 
 std::string linux_file_system::next_temporary_name(const std::string& folder) {
   std::string name = folder;
@@ -245,10 +373,14 @@ std::string linux_file_system::next_temporary_name(const std::string& folder) {
   return name;
 }
 
-int linux_file_system::copy_plain(int in, int out) {
+// Copies up to length bytes from the current position of in to that of out
+// through a buffer; copied counts them. Fewer only at the end of the file.
+int linux_file_system::copy_plain(int in, int out, std::int64_t length, std::int64_t& copied) {
   copy_buffer_.resize(plain_copy_buffer_size);
-  for (;;) {
-    const os_result got = calls_.read(in, copy_buffer_);
+  while (copied < length) {
+    if (abandon_requested()) return error_abandoned;
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - copied, plain_copy_buffer_size));
+    const os_result got = calls_.read(in, std::span(copy_buffer_.data(), want));
     if (retry(got)) continue;
     if (!got.ok()) return got.error;
     if (got.value == 0) return 0;
@@ -256,33 +388,37 @@ int linux_file_system::copy_plain(int in, int out) {
     while (!rest.empty()) {
       const os_result put = calls_.write(out, rest);
       if (retry(put)) continue;
-      if (!put.ok()) return put.error;
+      if (!put.ok()) return output_error(put.error);
       if (put.value == 0) return ENOSPC;
       rest = rest.subspan(static_cast<std::size_t>(put.value));
     }
+    copied += got.value;
   }
+  return 0;
 }
 
-// Copies from the current position of in to its end, at the current position
-// of out: in the kernel where it can, else through a buffer. Both offsets
-// advance with every way of copying, so a later way goes on where an earlier
-// one stopped.
-int linux_file_system::copy_contents(int in, int out, std::int64_t expected_size) {
-  std::int64_t copied = 0;
+// Copies up to length bytes from the current position of in to that of out:
+// in the kernel where it can, else through a buffer. Both offsets advance
+// with every way of copying, so a later way goes on where an earlier one
+// stopped. A kernel copy that fails with an I/O error hands over to the
+// buffer, whose read or write then tells which side failed.
+int linux_file_system::copy_range(int in, int out, std::int64_t length, std::int64_t& copied) {
   bool kernel_range = true;
   bool kernel_send = true;
-  while (kernel_range || kernel_send) {
-    const os_result moved =
-        kernel_range ? calls_.copy_file_range(in, out, copy_call_length) : calls_.sendfile(out, in, copy_call_length);
+  while (copied < length && (kernel_range || kernel_send)) {
+    if (abandon_requested()) return error_abandoned;
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - copied, copy_call_length));
+    const os_result moved = kernel_range ? calls_.copy_file_range(in, out, want) : calls_.sendfile(out, in, want);
     if (retry(moved)) continue;
     bool give_up_way = false;
     if (!moved.ok()) {
+      if (moved.error == EIO) break;
       if (!not_offered(moved.error) && moved.error != EXDEV) return moved.error;
       give_up_way = true;
     } else if (moved.value == 0) {
       // The end of the file, unless this way delivers nothing at all for a
       // file that has bytes (some file systems do that).
-      if (copied > 0 || expected_size == 0) return 0;
+      if (copied > 0) return 0;
       give_up_way = true;
     } else {
       copied += moved.value;
@@ -292,7 +428,42 @@ int linux_file_system::copy_contents(int in, int out, std::int64_t expected_size
       else kernel_send = false;
     }
   }
-  return copy_plain(in, out);
+  if (copied >= length) return 0;
+  return copy_plain(in, out, length, copied);
+}
+
+// Copies the source as it was examined: its first status.st_size bytes (a
+// file that grows meanwhile is not followed), from its start to the start
+// of out. The holes of a sparse source stay holes where out can have them.
+int linux_file_system::copy_contents(const source_file& in, int out) {
+  const std::int64_t end = in.status.st_size;
+  // A file with fewer blocks than its size needs has holes.
+  const bool sparse = static_cast<std::int64_t>(in.status.st_blocks) * 512 < end;
+  std::int64_t at = 0;  // where both descriptors stand
+  while (at < end) {
+    std::int64_t data = at;
+    std::int64_t data_end = end;
+    if (sparse) {
+      const os_result found = calls_.seek_data(in.fd, at);
+      if (found.error == ENXIO) break;  // only a hole from here on
+      if (found.ok()) {
+        data = std::min<std::int64_t>(found.value, end);
+        const os_result hole = calls_.seek_hole(in.fd, data);
+        if (hole.ok()) data_end = std::clamp<std::int64_t>(hole.value, data, end);
+      }
+      if (data >= end) break;
+      if (const os_result moved = calls_.lseek(in.fd, data); !moved.ok()) return moved.error;
+      if (data != at)
+        if (const os_result moved = calls_.lseek(out, data); !moved.ok()) return output_error(moved.error);
+    }
+    std::int64_t copied = 0;
+    if (const int error = copy_range(in.fd, out, data_end - data, copied); error != 0) return error;
+    at = data + copied;
+    if (copied < data_end - data) return 0;  // the file is shorter now: copied to its end
+  }
+  if (sparse && at < end)
+    if (const os_result done = calls_.ftruncate(out, end); !done.ok()) return output_error(done.error);
+  return 0;
 }
 
 bool linux_file_system::anonymous_files_offered() {
@@ -310,9 +481,7 @@ bool linux_file_system::anonymous_files_offered() {
 // else under a fresh hidden temporary name.
 int linux_file_system::make_temporary(const std::string& folder, std::optional<temporary_file>& made) {
   if (anonymous_files_offered()) {
-    os_result created;
-    do created = calls_.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    while (retry(created));
+    const os_result created = open_retrying(calls_, folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (created.ok()) {
       made.emplace(calls_, std::string(), static_cast<int>(created.value));
       return 0;
@@ -344,103 +513,97 @@ int linux_file_system::name_temporary(const std::string& folder, temporary_file&
   return EEXIST;
 }
 
-// Copies source into a new temporary file next to target and publishes it
-// under the target name: replacing an existing target, or never doing so.
-// On failure the temporary file is gone and the target is as it was.
-int linux_file_system::copy_through_temporary(const std::string& source, const std::string& target, bool replace) {
-  const opened_regular in = open_regular(calls_, source);
-  if (in.error != 0) return in.error;
-  return copy_through_temporary(in.fd->get(), in.status, target, replace);
+// A complete copy takes the target name: a free name at once (a file without
+// a name is linked to it), a target that was there before the run by a
+// rename over it, from a temporary name given the moment before.
+int linux_file_system::publish_replacing(temporary_file& temporary, const std::string& target) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool exists = false;
+    if (const int error = check_replaceable(target, exists); error != 0) return output_error(error);
+    if (temporary.anonymous()) {
+      if (!exists) {
+        const os_result linked = calls_.link_descriptor(temporary.fd(), target.c_str());
+        if (linked.error == EEXIST) continue;  // it came meanwhile: looked at again
+        if (!linked.ok()) return output_error(linked.error);
+        temporary.published();
+        if (const int error = temporary.close(); error != 0) {
+          calls_.unlink(target.c_str());  // a copy whose last writes failed is no copy
+          return output_error(error);
+        }
+        return 0;
+      }
+      if (const int error = name_temporary(folder_of(target), temporary); error != 0) return output_error(error);
+    }
+    if (const int error = temporary.close(); error != 0) return output_error(error);
+    if (const os_result done = calls_.rename(temporary.path().c_str(), target.c_str()); !done.ok())
+      return output_error(done.error);
+    temporary.published();
+    return 0;
+  }
+  return EEXIST;
 }
 
-// The same from a source open as `in` at its start, `status` being its
-// status when it was opened.
-int linux_file_system::copy_through_temporary(int in, const struct stat& status, const std::string& target,
-                                              bool replace) {
+// Copies the source into a new temporary file next to target and publishes
+// it under the target name: replacing a target from before the run, or
+// never replacing anything. On failure the temporary file is gone and the
+// target is as it was.
+int linux_file_system::copy_through_temporary(const source_file& in, const std::string& target, publishing how) {
   const std::string folder = folder_of(target);
-  if (!replace) {
+  if (how == publishing::exclusive) {
     // A target that is there already is not copied onto at all; the
     // exclusive publishing below still decides when one appears meanwhile.
     struct stat existing {};
     if (calls_.lstat(target.c_str(), existing).ok()) return EEXIST;
   }
-  if (replace && status.st_size <= small_copy_limit_) {
-    if (const std::optional<int> done = copy_in_place(in, status, target)) return *done;
-  }
   std::optional<temporary_file> temporary;
-  if (const int error = make_temporary(folder, temporary); error != 0) return error;
+  if (const int error = make_temporary(folder, temporary); error != 0) return output_error(error);
 
-  if (const int error = copy_contents(in, temporary->fd(), status.st_size); error != 0) return error;
-  if (const os_result done = calls_.fchmod(temporary->fd(), status.st_mode & 0777); !done.ok()) return done.error;
-  const struct timespec times[2] = {status.st_atim, status.st_mtim};
-  if (const os_result done = calls_.futimens(temporary->fd(), times); !done.ok()) return done.error;
-  // A move's copy is flushed before its source goes. A copy leaves the
-  // source in place, so that nothing is lost if the machine stops before
-  // the copy is on the disk; flushing every copy would cost a run more
-  // than all the rest of its work.
-  if (!replace) {
-    os_result flushed;
-    do flushed = calls_.fsync(temporary->fd());
-    while (retry(flushed));
-    if (!flushed.ok()) return flushed.error;
+  if (const int error = copy_contents(in, temporary->fd()); error != 0) return error;
+  // Best effort: FAT and exFAT keep no permission bits, and some file
+  // systems refuse to set times. Neither fails the copy.
+  calls_.fchmod(temporary->fd(), in.status.st_mode & 0777);
+  const struct timespec times[2] = {in.status.st_atim, in.status.st_mtim};
+  calls_.futimens(temporary->fd(), times);
+  struct stat made {};
+  if (const os_result stated = calls_.fstat(temporary->fd(), made); !stated.ok()) return output_error(stated.error);
+
+  if (how == publishing::replace) {
+    // A copy leaves the source in place, so nothing is lost if the machine
+    // stops before the copy is on the disk; the run flushes all its copies
+    // once at its end.
+    if (const int error = publish_replacing(*temporary, target); error != 0) return error;
+    record_written(target, made);
+    return 0;
   }
 
+  // A move's copy is flushed before its source goes.
+  os_result flushed;
+  do flushed = calls_.fsync(temporary->fd());
+  while (retry(flushed));
+  if (!flushed.ok()) return output_error(flushed.error);
   if (temporary->anonymous()) {
-    // Named while still open: the target name when it is free, which never
-    // replaces anything. An existing target is replaced through a temporary
-    // name, renamed over it below.
     const os_result linked = calls_.link_descriptor(temporary->fd(), target.c_str());
-    if (linked.ok()) {
-      temporary->published();
-      if (const int error = temporary->close(); error != 0) {
-        calls_.unlink(target.c_str());  // a copy whose last writes failed is no copy
-        return error;
-      }
-      return 0;
+    if (!linked.ok()) return output_error(linked.error);
+    temporary->published();
+    if (const int error = temporary->close(); error != 0) {
+      calls_.unlink(target.c_str());
+      return output_error(error);
     }
-    if (linked.error != EEXIST || !replace) return linked.error;
-    if (const int error = name_temporary(folder, *temporary); error != 0) return error;
+  } else {
+    if (const int error = temporary->close(); error != 0) return output_error(error);
+    bool linked = false;
+    if (const int error = rename_exclusive(temporary->path(), target, linked); error != 0) return error;
+    // A link leaves the temporary name, which goes with the temporary file.
+    if (!linked) temporary->published();
   }
-  if (const int error = temporary->close(); error != 0) return error;
-
-  if (replace) {
-    if (const os_result done = calls_.rename(temporary->path().c_str(), target.c_str()); !done.ok()) return done.error;
-    temporary->published();
-    return 0;
-  }
-  os_result done = calls_.rename_noreplace(temporary->path().c_str(), target.c_str());
-  if (done.ok()) {
-    temporary->published();
-    return 0;
-  }
-  if (!not_offered(done.error)) return done.error;
-  // No exclusive rename here: a hard link fails just as well when the name
-  // exists. The temporary name goes with the temporary_file either way.
-  return calls_.link(temporary->path().c_str(), target.c_str()).error;
-}
-
-// A small copy to a free name is written under that name: the kernel
-// copies it in a call or two, so the name shows a part of it only for a
-// moment, and any failure removes it again. Nothing when the name is taken.
-std::optional<int> linux_file_system::copy_in_place(int in, const struct stat& status, const std::string& target) {
-  os_result created;
-  do created = calls_.open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  while (retry(created));
-  if (created.error == EEXIST) return std::nullopt;
-  if (!created.ok()) return created.error;
-  descriptor out(calls_, static_cast<int>(created.value));
-  int error = copy_contents(in, out.get(), status.st_size);
-  if (error == 0) error = calls_.fchmod(out.get(), status.st_mode & 0777).error;
-  const struct timespec times[2] = {status.st_atim, status.st_mtim};
-  if (error == 0) error = calls_.futimens(out.get(), times).error;
-  const int closed = out.close();
-  if (error == 0) error = closed;
-  if (error != 0) calls_.unlink(target.c_str());
-  return error;
+  record_written(target, made);
+  return 0;
 }
 
 int linux_file_system::copy_file(const std::string& source, const std::string& target) {
-  return copy_through_temporary(source, target, true);
+  const opened_regular in = open_regular(calls_, source);
+  if (in.error != 0) return in.error;
+  return copy_through_temporary({in.fd->get(), in.status}, target, publishing::replace);
 }
 
 int linux_file_system::copy_examined(std::unique_ptr<open_file> examined, const std::string& source,
@@ -450,55 +613,117 @@ int linux_file_system::copy_examined(std::unique_ptr<open_file> examined, const 
   // From the start, whatever the examination read; the times and mode are
   // those from before it read anything.
   if (const io_result rewound = file->seek(0); !rewound.ok()) return rewound.error;
-  return copy_through_temporary(file->descriptor_number(), file->status_at_open(), target, true);
+  return copy_through_temporary({file->descriptor_number(), file->status_at_open()}, target, publishing::replace);
+}
+
+// --- move ---------------------------------------------------------------------
+
+// Gives `from` the name `to` unless that name exists, in the best way the
+// file system offers: an exclusive rename; a hard link (linked is set, and
+// `from` is still there); or, without either, the name reserved by creating
+// it exclusively and `from` renamed over the reservation.
+int linux_file_system::rename_exclusive(const std::string& from, const std::string& to, bool& linked) {
+  linked = false;
+  os_result done = calls_.rename_noreplace(from.c_str(), to.c_str());
+  if (done.ok()) return 0;
+  if (!not_offered(done.error)) return output_error(done.error);
+  done = calls_.link(from.c_str(), to.c_str());
+  if (done.ok()) {
+    linked = true;
+    return 0;
+  }
+  if (done.error == EEXIST || !no_hard_links(done.error)) return output_error(done.error);
+  const os_result reserved = open_retrying(calls_, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (!reserved.ok()) return output_error(reserved.error);
+  descriptor reservation(calls_, static_cast<int>(reserved.value));
+  if (const int error = reservation.close(); error != 0) {
+    calls_.unlink(to.c_str());
+    return output_error(error);
+  }
+  done = calls_.rename(from.c_str(), to.c_str());
+  if (!done.ok()) {
+    calls_.unlink(to.c_str());  // the reservation only: `from` is where it was
+    return output_error(done.error);
+  }
+  return 0;
 }
 
 int linux_file_system::move_file(const std::string& source, const std::string& target) {
+  return move(nullptr, source, target);
+}
+
+int linux_file_system::move_examined(std::unique_ptr<open_file> examined, const std::string& source,
+                                     const std::string& target) {
+  auto* file = dynamic_cast<posix_open_file*>(examined.get());
+  if (file == nullptr) return file_system::move_examined(std::move(examined), source, target);
+  if (const io_result rewound = file->seek(0); !rewound.ok()) return rewound.error;
+  const source_file in{file->descriptor_number(), file->status_at_open()};
+  return move(&in, source, target);
+}
+
+// examined: the source as it was opened for examination, or null.
+int linux_file_system::move(const source_file* examined, const std::string& source, const std::string& target) {
   // An entry that is a symlink is not moved as a link, which would point
   // elsewhere or nowhere from the output folder: the file it leads to is
   // copied, as across file systems, and the link is what goes.
   struct stat entry {};
   const bool symlink = calls_.lstat(source.c_str(), entry).ok() && S_ISLNK(entry.st_mode);
   if (!symlink) {
-    os_result moved = calls_.rename_noreplace(source.c_str(), target.c_str());
-    if (moved.ok()) return 0;
-    if (not_offered(moved.error)) {
-      moved = calls_.link(source.c_str(), target.c_str());
-      if (moved.ok()) {
-        // Back to the source alone when it cannot be removed; if it is gone
-        // already, the target is all there is and stays.
+    bool linked = false;
+    const int error = rename_exclusive(source, target, linked);
+    if (error == 0) {
+      // Back to the source alone when it cannot be removed; if it is gone
+      // already, the target is all there is and stays.
+      if (linked)
         if (const os_result removed = calls_.unlink(source.c_str()); !removed.ok() && removed.error != ENOENT) {
           calls_.unlink(target.c_str());
           return removed.error;
         }
-        return 0;
-      }
+      record_written(target, entry);
+      return 0;
     }
-    if (moved.error != EXDEV) return moved.error;
+    if (error != EXDEV) return error;
   }
+  if (examined != nullptr) return move_across(*examined, source, target);
+  const opened_regular in = open_regular(calls_, source);
+  if (in.error != 0) return in.error;
+  return move_across({in.fd->get(), in.status}, source, target);
+}
 
-  // Across file systems (or for a symlink): a complete, flushed copy under
-  // the target name first, then the folder entry made durable, and only then
-  // the source goes.
-  if (const int error = copy_through_temporary(source, target, false); error != 0) return error;
-  const std::string folder = folder_of(target);
-  os_result opened;
-  do opened = calls_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  while (retry(opened));
-  int error = opened.error;
-  if (opened.ok()) {
-    descriptor fd(calls_, static_cast<int>(opened.value));
+// Across file systems (or for a symlink): a complete, flushed copy of the
+// file examined under the target name first, the folder entry made durable,
+// and only then the source goes, while its path still names that very file,
+// unchanged since it was examined. Else the copy goes and the source stays.
+int linux_file_system::move_across(const source_file& in, const std::string& source, const std::string& target) {
+  if (const int error = copy_through_temporary(in, target, publishing::exclusive); error != 0) return error;
+  auto undo = [&](int error) {
+    calls_.unlink(target.c_str());  // the source stays, and no second copy
+    return error;
+  };
+  const os_result opened = open_retrying(calls_, folder_of(target), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!opened.ok()) return undo(opened.error);
+  {
+    const descriptor fd(calls_, static_cast<int>(opened.value));
     os_result flushed;
     do flushed = calls_.fsync(fd.get());
     while (retry(flushed));
-    error = flushed.ok() || flushed.error == EINVAL ? 0 : flushed.error;  // some folders cannot be flushed
+    if (!flushed.ok() && flushed.error != EINVAL)
+      return undo(output_error(flushed.error));  // some folders cannot be flushed
   }
-  if (error == 0) {
-    error = calls_.unlink(source.c_str()).error;
-    if (error == ENOENT) return 0;  // the source went meanwhile: the copy is all there is
-  }
-  if (error != 0) calls_.unlink(target.c_str());  // the source stays, and no second copy
-  return error;
+
+  struct stat now {};
+  if (const os_result stated = calls_.fstat(in.fd, now); !stated.ok()) return undo(stated.error);
+  struct stat named {};
+  const os_result looked = calls_.stat(source.c_str(), named);
+  if (looked.error == ENOENT) return 0;  // the source went meanwhile: the copy is all there is
+  if (!looked.ok()) return undo(looked.error);
+  const bool unchanged = now.st_size == in.status.st_size && same_time(now.st_ctim, in.status.st_ctim) &&
+                         named.st_dev == in.status.st_dev && named.st_ino == in.status.st_ino;
+  if (!unchanged) return undo(error_source_changed);
+
+  if (const os_result removed = calls_.unlink(source.c_str()); !removed.ok() && removed.error != ENOENT)
+    return undo(removed.error);
+  return 0;
 }
 
 }  // namespace rekuper

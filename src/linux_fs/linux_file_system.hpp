@@ -6,20 +6,26 @@
 // the listing with its error and keeps the names read before it.
 // Examination: non-blocking open, only regular files (after symlinks); the
 // file is read up to the size it had when it was opened.
-// Copy: a small file to a free name is written under that name and removed
-// again on any failure; a bigger one is made without a name in the output
-// folder (O_TMPFILE) and linked to the target name once complete, so that a
-// run stopped half-way leaves nothing; an existing target is replaced by a
-// rename from a hidden temporary name (which is also the way where the file
-// system has no O_TMPFILE). Keeps permission bits and times.
-// Move: never replaces; across file systems, and for an entry that is a
-// symlink, it copies, flushes and links the copy to the target name before
-// the source is removed.
+// Copy: all or nothing. The copy is made in a file without a name in the
+// output folder (O_TMPFILE) and linked to the target name once complete, or,
+// where the file system has no such files, under a hidden temporary name
+// renamed to the target. It replaces a target that was there before the run,
+// never one that this run wrote. It copies the file examined, from its own
+// descriptor, up to the size it had when it was opened, keeps holes, and
+// keeps permission bits and times where the file system allows.
+// Move: never replaces. Across file systems, and for an entry that is a
+// symlink, it copies the examined file, flushes the copy, gives it the
+// target name, and removes the source only while its path still names that
+// file, unchanged. Where neither an exclusive rename nor a hard link exists
+// (exFAT, FAT through FUSE), the target name is first reserved by creating it
+// exclusively, and the file is renamed over that reservation.
+// At the end of a run the output file system is flushed once.
 
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +34,7 @@
 
 #include "file_system.hpp"
 #include "os_calls.hpp"
+#include "written_files.hpp"
 
 namespace rekuper {
 
@@ -41,35 +48,49 @@ class linux_file_system : public file_system {
   // Copies from the examined file's own descriptor.
   int copy_examined(std::unique_ptr<open_file> examined, const std::string& source, const std::string& target) override;
   int move_file(const std::string& source, const std::string& target) override;
+  int move_examined(std::unique_ptr<open_file> examined, const std::string& source, const std::string& target) override;
+  void begin_run() override;
+  int flush_output() override;
 
   // The prefix of every temporary file this class makes in an output folder.
   static constexpr std::string_view temporary_prefix = ".rekuper-";
 
-  // Files of at most this many bytes are copied in place to a free target
-  // name (tests lower it to have every copy go through a temporary file).
-  static constexpr std::int64_t default_small_copy_limit = std::int64_t{1} << 20;
-  void set_small_copy_limit(std::int64_t bytes) { small_copy_limit_ = bytes; }
-
  private:
   class temporary_file;
-  int copy_through_temporary(const std::string& source, const std::string& target, bool replace);
-  int copy_through_temporary(int in, const struct stat& status, const std::string& target, bool replace);
-  std::optional<int> copy_in_place(int in, const struct stat& status, const std::string& target);
+  struct source_file {
+    int fd;
+    const struct stat& status;  // when it was opened for examination
+  };
+  enum class publishing { replace, exclusive };
+
+  int move(const source_file* examined, const std::string& source, const std::string& target);
+  int move_across(const source_file& in, const std::string& source, const std::string& target);
+  int rename_exclusive(const std::string& from, const std::string& to, bool& linked);
+  int copy_through_temporary(const source_file& in, const std::string& target, publishing how);
+  int publish_replacing(temporary_file& temporary, const std::string& target);
+  int check_replaceable(const std::string& target, bool& exists);
+  bool written_this_run(const std::string& target, const struct stat& existing);
+  bool folder_has_exact_name(const std::string& folder, std::string_view name);
   bool anonymous_files_offered();
   int make_temporary(const std::string& folder, std::optional<temporary_file>& made);
   int name_temporary(const std::string& folder, temporary_file& temporary);
-  int copy_contents(int in, int out, std::int64_t expected_size);
-  int copy_plain(int in, int out);
+  int copy_contents(const source_file& in, int out);
+  int copy_range(int in, int out, std::int64_t length, std::int64_t& copied);
+  int copy_plain(int in, int out, std::int64_t length, std::int64_t& copied);
   std::string next_temporary_name(const std::string& folder);
+  void record_written(const std::string& target, const struct stat& status);
+  template <typename Accept>
+  folder_listing read_folder(const std::string& folder, Accept accept);
 
   os_calls& calls_;
   std::vector<std::byte> directory_buffer_;
   std::vector<std::uint8_t> copy_buffer_;
   std::string process_id_;  // part of every temporary name
   unsigned temporary_counter_ = 0;
-  std::int64_t small_copy_limit_ = default_small_copy_limit;
   bool proc_checked_ = false;
   bool proc_offered_ = false;
+  written_files written_;                         // by this run
+  std::map<dev_t, std::string> written_devices_;  // a folder of each file system written to
 };
 
 // True when name ends in ".chk" in any letter case.

@@ -29,8 +29,18 @@ os_result os_calls::fstat(int fd, struct stat& status) { return from(::fstat(fd,
 
 os_result os_calls::lstat(const char* path, struct stat& status) { return from(::lstat(path, &status)); }
 
+os_result os_calls::stat(const char* path, struct stat& status) { return from(::stat(path, &status)); }
+
 os_result os_calls::lseek(int fd, std::int64_t offset) {
   return from(::lseek(fd, static_cast<off_t>(offset), SEEK_SET));
+}
+
+os_result os_calls::seek_data(int fd, std::int64_t offset) {
+  return from(::lseek(fd, static_cast<off_t>(offset), SEEK_DATA));
+}
+
+os_result os_calls::seek_hole(int fd, std::int64_t offset) {
+  return from(::lseek(fd, static_cast<off_t>(offset), SEEK_HOLE));
 }
 
 os_result os_calls::read(int fd, std::span<std::uint8_t> buffer) {
@@ -56,6 +66,10 @@ os_result os_calls::fchmod(int fd, mode_t mode) { return from(::fchmod(fd, mode)
 os_result os_calls::futimens(int fd, const struct timespec times[2]) { return from(::futimens(fd, times)); }
 
 os_result os_calls::fsync(int fd) { return from(::fsync(fd)); }
+
+os_result os_calls::ftruncate(int fd, std::int64_t size) { return from(::ftruncate(fd, static_cast<off_t>(size))); }
+
+os_result os_calls::syncfs(int fd) { return from(::syncfs(fd)); }
 
 os_result os_calls::rename(const char* from_path, const char* to_path) { return from(::rename(from_path, to_path)); }
 

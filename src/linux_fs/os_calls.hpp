@@ -27,7 +27,12 @@ class os_calls {
   virtual os_result close(int fd);
   virtual os_result fstat(int fd, struct stat& status);
   virtual os_result lstat(const char* path, struct stat& status);  // the entry itself, symlinks not followed
+  virtual os_result stat(const char* path, struct stat& status);   // what the path leads to, symlinks followed
   virtual os_result lseek(int fd, std::int64_t offset);            // from the start
+  // The start of the next data (SEEK_DATA) or hole (SEEK_HOLE) at or after
+  // offset; ENXIO for data: none after offset.
+  virtual os_result seek_data(int fd, std::int64_t offset);
+  virtual os_result seek_hole(int fd, std::int64_t offset);
   virtual os_result read(int fd, std::span<std::uint8_t> buffer);
   virtual os_result write(int fd, std::span<const std::uint8_t> buffer);
   // Raw directory records (struct linux_dirent64) of an open folder; 0 at its end.
@@ -37,6 +42,9 @@ class os_calls {
   virtual os_result fchmod(int fd, mode_t mode);
   virtual os_result futimens(int fd, const struct timespec times[2]);
   virtual os_result fsync(int fd);
+  virtual os_result ftruncate(int fd, std::int64_t size);
+  // Writes out everything of the file system that fd is on.
+  virtual os_result syncfs(int fd);
   virtual os_result rename(const char* from, const char* to);
   // rename that fails with EEXIST instead of replacing; EINVAL or ENOSYS
   // where the file system or kernel does not offer it.

@@ -99,8 +99,8 @@ struct walk_config {
   bool across = false;      // input and output on different file systems
   bool no_rename2 = false;  // no exclusive rename here
   std::size_t transfer_limit = SIZE_MAX;
-  bool no_tmpfile = false;      // no files without a name (O_TMPFILE) here
-  bool all_copies_big = false;  // no copy is small enough to be written in place
+  bool no_tmpfile = false;     // no files without a name (O_TMPFILE) here
+  bool no_hard_links = false;  // as on exFAT: no hard links, no modes (links give EPERM, fchmod ENOSYS)
 };
 
 void PrintTo(const walk_config& config, std::ostream* out) { *out << config.name; }
@@ -128,14 +128,17 @@ struct run_outcome {
 
 std::function<int(const os_call&)> standing_rules(const walk_config& config, const std::string& input) {
   return [config, input](const os_call& call) -> int {
-    if (config.way != copy_way::kernel_range && call.kind == "copy_file_range") return ENOSYS;
-    if (config.way == copy_way::plain_buffer && call.kind == "sendfile") return ENOSYS;
-    if (config.no_rename2 && call.kind == "rename_noreplace") return EINVAL;
-    if (config.no_tmpfile && call.kind == "create" && (call.flags & O_TMPFILE) == O_TMPFILE) return EOPNOTSUPP;
+    // Across file systems a rename or link fails before anything else is looked at.
     const bool from_input = call.path.compare(0, input.size() + 1, input + "/") == 0;
     if (config.across && from_input &&
         (call.kind == "rename_noreplace" || call.kind == "link" || call.kind == "rename"))
       return EXDEV;
+    if (config.way != copy_way::kernel_range && call.kind == "copy_file_range") return ENOSYS;
+    if (config.way == copy_way::plain_buffer && call.kind == "sendfile") return ENOSYS;
+    if (config.no_rename2 && call.kind == "rename_noreplace") return EINVAL;
+    if (config.no_tmpfile && call.kind == "create" && (call.flags & O_TMPFILE) == O_TMPFILE) return EOPNOTSUPP;
+    if (config.no_hard_links && call.kind == "link") return EPERM;
+    if (config.no_hard_links && call.kind == "fchmod") return ENOSYS;
     return 0;
   };
 }
@@ -166,7 +169,6 @@ run_outcome run_once(const walk_config& config, std::optional<planned_fault> fau
   calls.transfer_limit = config.transfer_limit;
   calls.fault = fault;
   linux_file_system files(calls);
-  if (config.all_copies_big) files.set_small_copy_limit(0);
   recording_view view;
   view.input = outcome.input;
   view.output = outcome.output;
@@ -252,7 +254,8 @@ parsed_log check_run(const walk_config& config, const run_outcome& run, const st
 // an entry, in its examination (on the descriptor opened to examine it) or
 // in its copy or move.
 struct call_owner {
-  int pass = 0;  // 1 for a call of the listing, else 0
+  bool flush = false;  // a call of the flush of the output at the end
+  int pass = 0;        // 1 for a call of the listing, else 0
   std::string entry;
   bool examination = false;
 };
@@ -281,7 +284,28 @@ std::vector<call_owner> owners_of(const run_outcome& clean) {
     }
     owners.push_back(owner);
   }
+  // The flush at the end: the output folder opened, flushed, closed.
+  for (std::size_t i = 0; i < clean.calls.size(); ++i) {
+    if (clean.calls[i].kind != "syncfs") continue;
+    for (std::size_t j = i > 0 ? i - 1 : i; j < std::min(clean.calls.size(), i + 2); ++j) owners[j] = {true};
+  }
   return owners;
+}
+
+// Whether a call writes the output, whose I/O errors are told as such.
+bool writes_output(const os_call& call, const run_outcome& clean) {
+  const std::string& k = call.kind;
+  const bool in_output = call.path.compare(0, clean.output.size(), clean.output) == 0;
+  if (k == "write" || k == "fsync" || k == "create" || k == "link descriptor" || k == "rename" ||
+      k == "rename_noreplace" || k == "link" || k == "ftruncate" || k == "syncfs")
+    return true;
+  if (k == "close" || k == "fstat") return !call.read_only;
+  if (k == "lstat" || k == "open folder") return in_output;
+  return false;
+}
+
+std::string expected_reason(const os_call& call, int error, const run_outcome& clean) {
+  return german_reason(error == EIO && writes_output(call, clean) ? error_write_failed : error);
 }
 
 // The errors a call of this kind can give, as the system would give them.
@@ -308,6 +332,10 @@ std::vector<int> errors_of(const os_call& call) {
   if (k == "link descriptor") return {EACCES, EPERM, ENOSPC, EDQUOT, EIO, EROFS, EEXIST, EMLINK, ENOENT};
   if (k == "unlink") return {EACCES, EPERM, EBUSY, EIO, EROFS};
   if (k == "lstat") return {EACCES, EIO, ENOENT};
+  if (k == "stat") return {EACCES, EIO};  // of a source still there: never ENOENT
+  if (k == "syncfs") return {EIO, ENOSPC, EINVAL, ENOSYS};
+  if (k == "ftruncate") return {EIO, EFBIG, EPERM};
+  if (k == "seek_data" || k == "seek_hole") return {ENXIO, EINVAL};
   ADD_FAILURE() << "no errors known for " << k;
   return {};
 }
@@ -327,11 +355,15 @@ bool may_pass_unseen(const os_call& call, const call_owner& owner, int error, co
   if (owner.examination && k == "fstat" && call.nth_on_descriptor > 1) return true;  // the size for the scan bar
   if (owner.examination && k == "read" && call.nth_on_descriptor > 1) return true;   // a scan reads a block again
   if ((k == "copy_file_range" || k == "sendfile") &&
-      (error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP))
-    return true;                                                                     // the next way of copying goes on
+      (error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EIO))
+    return true;  // the next way of copying goes on (after an I/O error, the plain one)
+  if (k == "fchmod" || k == "futimens") return true;                       // kept where the file system allows
+  if (k == "syncfs" && (error == EINVAL || error == ENOSYS)) return true;  // every file flushed instead
   if (k == "rename_noreplace" && (error == EINVAL || error == ENOSYS)) return true;  // a link instead
-  if ((k == "rename_noreplace" || k == "link") && error == EXDEV && from_input) return true;  // a copy instead
-  if (k == "create" && error == EEXIST) return true;                                          // another temporary name
+  if (k == "link" && (error == EPERM || error == EMLINK)) return true;  // no hard links: the name reserved instead
+  if ((k == "rename_noreplace" || k == "link" || k == "rename") && error == EXDEV && from_input)
+    return true;                                               // a copy instead
+  if (k == "create" && error == EEXIST) return true;           // another temporary name
   if (k == "link descriptor" && error == EEXIST) return true;  // a temporary name, renamed over the target
   if (k == "fsync" && error == EINVAL && call.path == clean.output) return true;  // a folder that cannot be flushed
   if (k == "lstat") return true;  // a look ahead only: the exclusive publishing decides
@@ -407,8 +439,9 @@ void walk(const walk_config& config, walk_figures& figures) {
 
       const bool same = run.log == clean.log && run.in == clean.in && run.out == clean.out;
       // The error may be the very one this entry failed with in the clean run.
-      const bool same_failure = owner.pass == 0 && clean_log.transfer_failed.count(owner.entry) &&
-                                clean_log.transfer_failed.at(owner.entry) == german_reason(fault.error);
+      const std::string reason = expected_reason(call, fault.error, clean);
+      const bool same_failure = owner.pass == 0 && !owner.flush && clean_log.transfer_failed.count(owner.entry) &&
+                                clean_log.transfer_failed.at(owner.entry) == reason;
       if (same && same_failure) {
         ++figures.reported;
       } else if (same) {
@@ -417,11 +450,18 @@ void walk(const walk_config& config, walk_figures& figures) {
             << "a fault that left no trace";
       } else if (fault.error == 0 || fault.error == EINTR) {
         ADD_FAILURE() << "an interrupted or short call must be carried on, without a trace";
+      } else if (owner.flush) {
+        ++figures.reported;
+        // Everything was transferred; the log says that it may not be on the disk.
+        EXPECT_EQ(log.flush_failure, reason);
+        EXPECT_EQ(log.identified, clean_log.identified);
+        EXPECT_EQ(log.transfer_failed, clean_log.transfer_failed);
+        EXPECT_TRUE(run.in == clean.in && run.out == clean.out);
       } else if (owner.pass == 1) {
         ++figures.listing;
         // Reported right after the first separator; what was listed before
         // the failure is processed.
-        EXPECT_EQ(log.listing_failure, german_reason(fault.error));
+        EXPECT_EQ(log.listing_failure, reason);
         if (call.kind == "read_directory" && call.nth_on_descriptor > 1) {
           EXPECT_EQ(log.entries, clean_log.entries);  // every name came with the first read
           EXPECT_EQ(log.identified, clean_log.identified);
@@ -435,7 +475,6 @@ void walk(const walk_config& config, walk_figures& figures) {
         ++figures.reported;
         // Exactly the entry the call belongs to fares differently, and the
         // log says why, with the reason of this very error.
-        const std::string reason = german_reason(fault.error);
         const std::string& entry = owner.entry;
         EXPECT_EQ(log.entries, clean_log.entries);
         for (const sample& s : samples()) {
@@ -490,8 +529,10 @@ const walk_config configs[] = {
     {"move_across_file_systems_through_a_buffer", 1, false, copy_way::plain_buffer, true, false, 1000},
     {"move_across_file_systems_without_exclusive_rename", 1, true, copy_way::sendfile_only, true, true},
     {"copy_over_old_targets_without_tmpfile", 0, true, copy_way::kernel_range, false, false, SIZE_MAX, true},
-    {"copy_of_big_files", 0, false, copy_way::kernel_range, false, false, SIZE_MAX, false, true},
-    {"copy_of_big_files_without_tmpfile", 0, false, copy_way::kernel_range, false, false, SIZE_MAX, true, true},
+    {"copy_without_hard_links", 0, true, copy_way::kernel_range, false, true, SIZE_MAX, true, true},
+    {"move_without_hard_links", 1, false, copy_way::kernel_range, false, true, SIZE_MAX, true, true},
+    {"move_without_hard_links_onto_old_targets", 1, true, copy_way::kernel_range, false, true, SIZE_MAX, true, true},
+    {"move_across_file_systems_without_hard_links", 1, false, copy_way::plain_buffer, true, true, SIZE_MAX, true, true},
     {"move_across_file_systems_onto_old_targets_without_tmpfile", 1, true, copy_way::kernel_range, true, false,
      SIZE_MAX, true},
 };

@@ -17,6 +17,7 @@
 #include <random>
 
 #include "failing_os_calls.hpp"
+#include "messages.hpp"
 #include "temp_folder.hpp"
 
 namespace rekuper {
@@ -269,22 +270,14 @@ std::vector<std::pair<A, B>> all_pairs(const A (&a)[N], const B (&b)[M]) {
 
 // --- copy ------------------------------------------------------------------
 
-// A small copy to a free name is written in place; others are made in a
-// file without a name (O_TMPFILE) where the file system offers that, else
-// under a hidden temporary name.
+// Every copy is made in a file without a name (O_TMPFILE) where the file
+// system offers that, else under a hidden temporary name.
 struct copy_way {
   const char* name;
-  std::int64_t small_copy_limit;
   bool no_tmpfile;
-  bool anonymous() const { return small_copy_limit == 0 && !no_tmpfile; }
-  void apply(failing_os_calls& calls, linux_file_system& files) const {
-    calls.no_tmpfile = no_tmpfile;
-    files.set_small_copy_limit(small_copy_limit);
-  }
+  void apply(failing_os_calls& calls, linux_file_system&) const { calls.no_tmpfile = no_tmpfile; }
 };
-constexpr copy_way temporary_ways[] = {{"in place", linux_file_system::default_small_copy_limit, false},
-                                       {"a file without a name", 0, false},
-                                       {"a hidden temporary name", 0, true}};
+constexpr copy_way temporary_ways[] = {{"a file without a name", false}, {"a hidden temporary name", true}};
 
 TEST(PosixCopy, KeepsBytesModeAndTimesAndReplacesTheTargetWhole) {
   for (const auto& way : temporary_ways) {
@@ -377,69 +370,102 @@ TEST(PosixCopy, AFailingStepLeavesNoTemporaryAndTheTargetUntouched) {
     const char* kind;
     int nth;
     int error;
+    int expected;
     bool plain;  // copy through a buffer (no kernel copy)
   } cases[] = {
-      {"open", 1, EACCES, false},  // the source
-      {"open", 2, ENOSPC, false},  // the temporary file
-      {"copy_file_range", 2, EIO, false}, {"read", 2, EIO, true},
-      {"write", 2, ENOSPC, true},         {"fchmod", 1, EPERM, false},
-      {"futimens", 1, EPERM, false},      {"close", 1, EIO, false},  // the temporary file is closed first
-      {"rename", 1, EACCES, false},
+      {"open", 1, EACCES, EACCES, false},  // the source
+      {"open", 2, ENOSPC, ENOSPC, false},  // the temporary file
+      {"open", 2, EIO, error_write_failed, false},
+      {"copy_file_range", 2, ENOSPC, ENOSPC, false},
+      {"read", 2, EIO, EIO, true},
+      {"write", 2, ENOSPC, ENOSPC, true},
+      {"write", 2, EIO, error_write_failed, true},
+      {"fstat", 2, EIO, error_write_failed, false},  // the copy's, for what this run wrote
+      {"lstat", 2, EACCES, EACCES, false},           // the target, before it is replaced
+      {"close", 1, EIO, error_write_failed, false},  // the temporary file is closed first
+      {"rename", 1, EACCES, EACCES, false},
+      {"rename", 1, EROFS, EROFS, false},
   };
   for (const auto& [way, c] : all_pairs(temporary_ways, cases)) {
-    SCOPED_TRACE(std::string(way.name) + ": " + c.kind + " #" + std::to_string(c.nth));
-    temp_folder dir;
-    const std::string out = dir.folder("out");
-    const bytes content = random_bytes(600 * 1024, 3);
-    write_file(dir / "A.CHK", content);
-    write_file(out + "/A.CHK.doc", to_bytes("existing target"));
+    for (const bool target_there : {true, false}) {
+      // Without a target, a file without a name is linked to its name at
+      // once: no temporary name, no rename.
+      if (!target_there && !way.no_tmpfile && (std::string_view(c.kind) == "rename" || c.kind == std::string("close")))
+        continue;
+      SCOPED_TRACE(std::string(way.name) + ": " + c.kind + " #" + std::to_string(c.nth) +
+                   (target_there ? ", over a target" : ", to a free name"));
+      temp_folder dir;
+      const std::string out = dir.folder("out");
+      const bytes content = random_bytes(600 * 1024, 3);
+      write_file(dir / "A.CHK", content);
+      if (target_there) write_file(out + "/A.CHK.doc", to_bytes("existing target"));
 
-    failing_os_calls calls;
-    if (c.plain) {
-      calls.fail_always("copy_file_range", ENOSYS);
-      calls.fail_always("sendfile", ENOSYS);
+      failing_os_calls calls;
+      if (c.plain) {
+        calls.fail_always("copy_file_range", ENOSYS);
+        calls.fail_always("sendfile", ENOSYS);
+      }
+      // Kernel copies in small steps, so that a failing call comes half-way.
+      calls.shorten("copy_file_range", 64 * 1024);
+      calls.fail(c.kind, c.error, c.nth);
+      linux_file_system files(calls);
+      way.apply(calls, files);
+      const int error = files.copy_file(dir / "A.CHK", out + "/A.CHK.doc");
+      EXPECT_EQ(error, c.expected) << german_reason(error);
+      EXPECT_EQ(read_file(dir / "A.CHK"), content);
+      if (target_there) {
+        EXPECT_EQ(read_file(out + "/A.CHK.doc"), to_bytes("existing target"));
+        expect_names(dir, "out", {"A.CHK.doc"});
+      } else {
+        expect_names(dir, "out", {});
+      }
     }
-    // Kernel copies in small steps, so that a failing call comes half-way.
-    calls.shorten("copy_file_range", 64 * 1024);
-    calls.fail(c.kind, c.error, c.nth);
-    linux_file_system files(calls);
-    way.apply(calls, files);
-    const int error = files.copy_file(dir / "A.CHK", out + "/A.CHK.doc");
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(read_file(out + "/A.CHK.doc"), to_bytes("existing target"));
-    EXPECT_EQ(read_file(dir / "A.CHK"), content);
-    expect_names(dir, "out", {"A.CHK.doc"});
   }
 }
 
-TEST(PosixCopy, AFailingStepOfACopyInPlaceLeavesNoTarget) {
+TEST(PosixCopy, AnIoErrorOfAKernelCopyIsToldApartByTheSideThatFails) {
   const struct {
-    const char* kind;
-    int nth;
-    int error;
-    bool plain;
+    const char* name;
+    const char* kind;  // the call of the plain copy that fails too
+    int expected;
   } cases[] = {
-      {"open", 2, EACCES, false},  // the target
-      {"copy_file_range", 2, EIO, false}, {"write", 2, ENOSPC, true}, {"fchmod", 1, EPERM, false},
-      {"futimens", 1, EPERM, false},      {"close", 1, EIO, false},
+      {"the source cannot be read", "read", EIO},
+      {"the output cannot be written", "write", error_write_failed},
+      {"neither: the plain copy goes through", nullptr, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.kind) + " #" + std::to_string(c.nth));
+    SCOPED_TRACE(c.name);
     temp_folder dir;
-    const bytes content = random_bytes(300 * 1024, 8);
+    const bytes content = random_bytes(300 * 1024, 9);
     write_file(dir / "A.CHK", content);
     failing_os_calls calls;
-    if (c.plain) {
-      calls.fail_always("copy_file_range", ENOSYS);
-      calls.fail_always("sendfile", ENOSYS);
-    }
     calls.shorten("copy_file_range", 64 * 1024);
-    calls.shorten("write", 64 * 1024);
-    calls.fail(c.kind, c.error, c.nth);
+    calls.fail("copy_file_range", EIO, 2);
+    if (c.kind != nullptr) calls.fail_always(c.kind, EIO);
     linux_file_system files(calls);
-    EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.doc"), c.error);
-    EXPECT_EQ(read_file(dir / "A.CHK"), content);
-    expect_names(dir, {}, {"A.CHK"});
+    EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.doc"), c.expected);
+    if (c.expected == 0) {
+      EXPECT_EQ(read_file(dir / "A.CHK.doc"), content);
+    } else {
+      expect_names(dir, {}, {"A.CHK"});
+    }
+  }
+}
+
+TEST(PosixCopy, ModeAndTimesAreKeptWhereTheFileSystemAllows) {
+  // FAT through FUSE refuses fchmod with ENOSYS, vfat with EPERM.
+  for (const int refusal : {ENOSYS, EPERM, EOPNOTSUPP}) {
+    for (const char* kind : {"fchmod", "futimens"}) {
+      SCOPED_TRACE(std::string(kind) + " refused with " + std::to_string(refusal));
+      temp_folder dir;
+      write_file(dir / "A.CHK", to_bytes("%PDF-1.4"));
+      failing_os_calls calls;
+      calls.fail_always(kind, refusal);
+      linux_file_system files(calls);
+      EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.pdf"), 0);
+      EXPECT_EQ(read_file(dir / "A.CHK.pdf"), to_bytes("%PDF-1.4"));
+      EXPECT_EQ(calls.count(kind), 1);
+    }
   }
 }
 
@@ -451,7 +477,7 @@ TEST(PosixCopy, AFailureAfterTheCopyWasNamedTakesTheNameBack) {
     int nth;
   } cases[] = {
       {"its last writes fail once it has the target name", false, "close", 1},
-      {"the temporary name for replacing cannot be made", true, "link_descriptor", 2},
+      {"the temporary name for replacing cannot be made", true, "link_descriptor", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -461,8 +487,7 @@ TEST(PosixCopy, AFailureAfterTheCopyWasNamedTakesTheNameBack) {
     failing_os_calls calls;
     calls.fail(c.kind, EIO, c.nth);
     linux_file_system files(calls);
-    files.set_small_copy_limit(0);  // made without a name
-    EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.doc"), EIO);
+    EXPECT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.doc"), error_write_failed);
     if (c.target_there) {
       EXPECT_EQ(read_file(dir / "A.CHK.doc"), to_bytes("existing target"));
       expect_names(dir, {}, {"A.CHK", "A.CHK.doc"});
@@ -546,16 +571,18 @@ TEST(PosixMove, AFailureAcrossFileSystemsKeepsTheSourceAndLeavesNoTarget) {
     const char* kind;
     int nth;
     int error;
+    int expected;
   } cases[] = {
-      {"open", 1, EACCES},  // the source
-      {"open", 2, ENOSPC},  // the temporary file
-      {"copy_file_range", 3, ENOSPC},
-      {"fsync", 1, EIO},               // the copy
-      {"close", 1, EIO},               // the copy
-      {"link_descriptor", 1, EACCES},  // publishing the copy
-      {"open", 3, EACCES},             // the output folder, to flush it
-      {"fsync", 2, EIO},               // the output folder
-      {"unlink", 1, EACCES},           // the source
+      {"open", 1, EACCES, EACCES},  // the source
+      {"open", 2, ENOSPC, ENOSPC},  // the temporary file
+      {"copy_file_range", 3, ENOSPC, ENOSPC},
+      {"fsync", 1, EIO, error_write_failed},   // the copy
+      {"close", 1, EIO, error_write_failed},   // the copy
+      {"link_descriptor", 1, EACCES, EACCES},  // publishing the copy
+      {"open", 3, EACCES, EACCES},             // the output folder, to flush it
+      {"fsync", 2, EIO, error_write_failed},   // the output folder
+      {"stat", 1, EACCES, EACCES},             // the source, to see it is still the file copied
+      {"unlink", 1, EACCES, EACCES},           // the source
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " #" + std::to_string(c.nth));
@@ -565,7 +592,7 @@ TEST(PosixMove, AFailureAcrossFileSystemsKeepsTheSourceAndLeavesNoTarget) {
     calls.shorten("copy_file_range", 64 * 1024);
     calls.fail(c.kind, c.error, c.nth);
     linux_file_system files(calls);
-    EXPECT_EQ(files.move_file(f.source, f.target), c.error);
+    EXPECT_EQ(files.move_file(f.source, f.target), c.expected);
     EXPECT_EQ(read_file(f.source), f.content);
     expect_names(f.dir, "out", {});
   }

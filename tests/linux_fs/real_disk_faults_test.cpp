@@ -215,7 +215,7 @@ TEST(RealDisk, ReadOnlyFoldersFailTheTransferAndKeepTheSource) {
         EXPECT_EQ(run.parsed.transfer_failed.count(name), 0u);
       } else {
         ASSERT_EQ(run.parsed.transfer_failed.count(name), 1u);
-        EXPECT_EQ(run.parsed.transfer_failed.at(name), "Zugriff verweigert");
+        EXPECT_EQ(run.parsed.transfer_failed.at(name), "Datenträger schreibgeschützt");
       }
     }
     EXPECT_EQ(read_file(in_files + "/a.CHK"), testing::jpeg_sample());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ class failing_os_calls : public os_calls {
   // No files without a name here: O_TMPFILE opens fail with EOPNOTSUPP
   // and are not counted.
   bool no_tmpfile = false;
+  // Called before every call with its kind and its number among the calls
+  // of that kind, e.g. to change a file in the middle of a copy.
+  std::function<void(const std::string& kind, int nth)> before_call;
 
   os_result open(const char* path, int flags, mode_t mode) override {
     if (no_tmpfile && (flags & O_TMPFILE) == O_TMPFILE) return {-1, EOPNOTSUPP};
@@ -48,6 +52,30 @@ class failing_os_calls : public os_calls {
   os_result fstat(int fd, struct stat& status) override {
     const auto f = hit("fstat");
     return f.error ? failed(f) : os_calls::fstat(fd, status);
+  }
+  os_result lstat(const char* path, struct stat& status) override {
+    const auto f = hit("lstat");
+    return f.error ? failed(f) : os_calls::lstat(path, status);
+  }
+  os_result stat(const char* path, struct stat& status) override {
+    const auto f = hit("stat");
+    return f.error ? failed(f) : os_calls::stat(path, status);
+  }
+  os_result seek_data(int fd, std::int64_t offset) override {
+    const auto f = hit("seek_data");
+    return f.error ? failed(f) : os_calls::seek_data(fd, offset);
+  }
+  os_result seek_hole(int fd, std::int64_t offset) override {
+    const auto f = hit("seek_hole");
+    return f.error ? failed(f) : os_calls::seek_hole(fd, offset);
+  }
+  os_result ftruncate(int fd, std::int64_t size) override {
+    const auto f = hit("ftruncate");
+    return f.error ? failed(f) : os_calls::ftruncate(fd, size);
+  }
+  os_result syncfs(int fd) override {
+    const auto f = hit("syncfs");
+    return f.error ? failed(f) : os_calls::syncfs(fd);
   }
   os_result lseek(int fd, std::int64_t offset) override {
     const auto f = hit("lseek");
@@ -118,6 +146,7 @@ class failing_os_calls : public os_calls {
   // the smallest transfer limit that matches.
   fault hit(const std::string& kind) {
     const int number = ++counts_[kind];
+    if (before_call) before_call(kind, number);
     fault applied;
     const auto found = faults_.find(kind);
     if (found == faults_.end()) return applied;

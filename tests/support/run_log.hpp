@@ -23,6 +23,9 @@ inline constexpr std::string_view log_last_line = "P.S. Hoffentlich konnte ich d
 struct parsed_log {
   std::int64_t entries = -1;                           // n of the count line
   std::string listing_failure;                         // the reason, when the folder could not be read
+  std::string flush_failure;                           // the reason, when the output could not be written out
+  bool abandoned = false;                              // the log ends with " !!! Abgebrochen" and statistics
+  std::int64_t examined = -1;                          // of an abandoned run: its "CHK-Dateien"
   std::map<std::string, std::string> identified;       // shown name -> extension
   std::map<std::string, std::string> unreadable;       // shown name -> reason
   std::map<std::string, std::string> transfer_failed;  // shown name -> reason
@@ -64,7 +67,7 @@ inline parsed_log parse_run_log(const std::vector<std::string>& log, int choice,
   using detail::starts_with;
   parsed_log out;
   auto problem = [&](std::string text) { out.problems.push_back(std::move(text)); };
-  if (log.size() < 6) {
+  if (log.size() < 5) {
     problem("log too short: " + std::to_string(log.size()) + " lines");
     return out;
   }
@@ -82,11 +85,11 @@ inline parsed_log parse_run_log(const std::vector<std::string>& log, int choice,
     return out;
   }
   out.entries = std::stoll(log[count_at].substr(0, log[count_at].size() - count_tail.size()));
-  if (log[log.size() - 2] != "Ende :)" || log.back() != log_last_line) problem("the run did not reach its last line");
 
   const std::string transfer_failed_head =
       choice == 0 ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ";
   constexpr std::string_view unreadable_middle = " konnte nicht gelesen werden: ";
+  constexpr std::string_view flush_head = " !!! Die Ausgabe konnte nicht vollständig gespeichert werden: ";
   std::size_t at = count_at + 1;
   std::string last_identified;
   for (; at < log.size() && log[at] != log_separator; ++at) {
@@ -106,6 +109,11 @@ inline parsed_log parse_run_log(const std::vector<std::string>& log, int choice,
         problem("transfer failure without its identified line: " + line);
       else out.transfer_failed.emplace(last_identified, line.substr(transfer_failed_head.size()));
       last_identified.clear();
+    } else if (line == " !!! Abgebrochen") {
+      out.abandoned = true;
+      if (at + 1 >= log.size() || log[at + 1] != log_separator) problem("no separator after the abandoning");
+    } else if (starts_with(line, flush_head)) {
+      out.flush_failure = line.substr(flush_head.size());
     } else if (const std::size_t middle = line.find(unreadable_middle);
                starts_with(line, " !!! ") && middle != std::string::npos) {
       const std::string name = line.substr(5, middle - 5);
@@ -124,29 +132,46 @@ inline parsed_log parse_run_log(const std::vector<std::string>& log, int choice,
 
   const auto k = static_cast<std::int64_t>(out.identified.size());
   const auto u = static_cast<std::int64_t>(out.unreadable.size());
-  const auto f = static_cast<std::int64_t>(out.transfer_failed.size());
-  if (totals.entries != out.entries || totals.identified != k || totals.unreadable != u || totals.not_moved != f)
+  // An abandoned transfer leaves no line of its own, but counts.
+  const auto f = static_cast<std::int64_t>(out.transfer_failed.size()) +
+                 (out.abandoned && totals.not_moved == static_cast<std::int64_t>(out.transfer_failed.size()) + 1);
+  std::int64_t n = out.entries;
+  if (out.abandoned) {
+    // Of the entries examined before the run stopped, as its statistics say.
+    constexpr std::string_view examined_head = "CHK-Dateien: ";
+    n = at + 1 < log.size() && starts_with(log[at + 1], examined_head)
+            ? std::stoll(log[at + 1].substr(examined_head.size()))
+            : 0;
+    out.examined = n;
+    if (n > out.entries) problem("more entries examined than listed");
+  }
+  if (totals.entries != n || totals.identified != k || totals.unreadable != u || totals.not_moved != f ||
+      totals.abandoned != out.abandoned || (totals.flush_error != 0) != !out.flush_failure.empty())
     problem("totals differ from the log: n " + std::to_string(totals.entries) + " k " +
             std::to_string(totals.identified) + " u " + std::to_string(totals.unreadable) + " f " +
             std::to_string(totals.not_moved));
 
   std::vector<std::string> expected;
-  if (out.entries > 0) {
+  std::size_t quote_at = 0;
+  if (n > 0) {
     expected.push_back("Statistik");
-    expected.push_back("CHK-Dateien: " + std::to_string(out.entries));
+    expected.push_back("CHK-Dateien: " + std::to_string(n));
     expected.push_back("davon identifiziert: " + std::to_string(k));
     if (u > 0) expected.push_back("davon nicht lesbar: " + std::to_string(u));
     if (f > 0) expected.push_back("davon nicht übertragen: " + std::to_string(f));
     // The quote line stands here; it is read below.
+    quote_at = expected.size();
     expected.emplace_back();
     expected.push_back(std::string(log_separator));
   }
-  expected.push_back("Ende :)");
-  expected.push_back(std::string(log_last_line));
+  if (!out.abandoned) {
+    expected.push_back("Ende :)");
+    expected.push_back(std::string(log_last_line));
+  }
   const std::vector<std::string> tail(log.begin() + static_cast<std::ptrdiff_t>(at), log.end());
-  if (out.entries > 0 && tail.size() == expected.size()) {
-    std::string& quote_line = expected[expected.size() - 4];
-    quote_line = tail[expected.size() - 4];
+  if (n > 0 && tail.size() == expected.size()) {
+    std::string& quote_line = expected[quote_at];
+    quote_line = tail[quote_at];
     if (const std::optional<std::string> figure = detail::quote_of(quote_line)) out.quote = *figure;
     else problem("quote line wrong: " + quote_line);
   }

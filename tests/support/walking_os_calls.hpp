@@ -23,7 +23,8 @@ namespace rekuper::testing {
 struct os_call {
   // "open", "open folder", "create" (O_CREAT or O_TMPFILE), "close", "fstat",
   // "lseek", "read", "write", "read_directory", "copy_file_range",
-  // "sendfile", "fchmod", "futimens", "fsync", "lstat", "rename", "rename_noreplace",
+  // "sendfile", "fchmod", "futimens", "fsync", "lstat", "stat", "seek_data", "seek_hole",
+  // "ftruncate", "syncfs", "rename", "rename_noreplace",
   // "link", "link descriptor" (a name for a file made with O_TMPFILE), "unlink".
   std::string kind;
   std::string path;           // the path, or the one the descriptor was opened with
@@ -96,6 +97,29 @@ class walking_os_calls : public os_calls {
     call.path = path;
     if (const auto failed = fails(call)) return *failed;
     return done(os_calls::lstat(path, status));
+  }
+  os_result stat(const char* path, struct stat& status) override {
+    os_call call;
+    call.kind = "stat";
+    call.path = path;
+    if (const auto failed = fails(call)) return *failed;
+    return done(os_calls::stat(path, status));
+  }
+  os_result seek_data(int fd, std::int64_t offset) override {
+    if (const auto failed = fails(on(fd, "seek_data"))) return *failed;
+    return done(os_calls::seek_data(fd, offset));
+  }
+  os_result seek_hole(int fd, std::int64_t offset) override {
+    if (const auto failed = fails(on(fd, "seek_hole"))) return *failed;
+    return done(os_calls::seek_hole(fd, offset));
+  }
+  os_result ftruncate(int fd, std::int64_t size) override {
+    if (const auto failed = fails(on(fd, "ftruncate"))) return *failed;
+    return done(os_calls::ftruncate(fd, size));
+  }
+  os_result syncfs(int fd) override {
+    if (const auto failed = fails(on(fd, "syncfs"))) return *failed;
+    return done(os_calls::syncfs(fd));
   }
   os_result lseek(int fd, std::int64_t offset) override {
     if (const auto failed = fails(on(fd, "lseek"))) return *failed;
