@@ -14,6 +14,7 @@ namespace {
 constexpr int exit_clean = 0;
 constexpr int exit_failures = 1;
 constexpr int exit_usage = 2;
+constexpr int exit_interrupted = 130;  // as a shell reports a program ended by SIGINT
 
 bool blank(std::string_view text) {
   for (char c : text)
@@ -52,6 +53,7 @@ int cli_main(std::span<const std::string_view> args, file_system& files, console
   recovery run(view, files);
   run.run();
   view.finish();
+  if (run.totals().abandoned) return exit_interrupted;
 
   if (blank(parsed.input) || blank(parsed.output)) return exit_usage;
   if (view.log_error() != 0) {

@@ -54,6 +54,13 @@ TEST(GermanReason, TheCommonErrorsHaveShortGermanTexts) {
       {ENAMETOOLONG, "Name zu lang"},
       {error_not_regular, "keine reguläre Datei"},
       {EIO, "Lesefehler"},
+      {error_write_failed, "Schreibfehler"},
+      {EROFS, "Datenträger schreibgeschützt"},
+      {ENOTSUP, "vom Dateisystem nicht unterstützt"},
+      {EOPNOTSUPP, "vom Dateisystem nicht unterstützt"},
+      {ENOSYS, "vom Dateisystem nicht unterstützt"},
+      {error_source_changed, "Quelldatei wurde während des Verschiebens verändert"},
+      {error_written_this_run, "Zieldatei wurde in diesem Lauf schon geschrieben"},
   };
   for (const auto& c : cases) EXPECT_EQ(german_reason(c.error), c.reason) << c.error;
   EXPECT_FALSE(german_reason(EXDEV).empty());

@@ -1,0 +1,304 @@
+// rekuper-cli stopped from outside: killed (SIGKILL) and interrupted
+// (SIGINT, SIGTERM, SIGHUP) at random moments, and run under a limit of the
+// file size (ulimit -f). Whatever the moment, every source byte is still in
+// the input folder or in a complete file under a final name in the output
+// folder, and no final name holds a part of a file; an interrupted run
+// leaves no temporary file, ends its log with " !!! Abgebrochen" and its
+// statistics, and exits with 130.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chk_samples.hpp"
+#include "temp_folder.hpp"
+#include "watchdog.hpp"
+
+namespace rekuper {
+namespace {
+
+using testing::bytes;
+using testing::read_file;
+using testing::temp_folder;
+using testing::write_file;
+
+struct child_result {
+  int exit_status = -1;  // when it exited
+  int signal = 0;        // when a signal ended it
+  std::string out;
+};
+
+// rekuper-cli with its stdout in a file; a file size limit if given.
+class cli_process {
+ public:
+  cli_process(const temp_folder& scratch, std::vector<std::string> args, rlim_t file_size_limit = RLIM_INFINITY)
+      : out_path_(scratch / "stdout.txt") {
+    args.insert(args.begin(), REKUPER_CLI);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string locale = "LC_ALL=de_DE.UTF-8";
+    char* envp[] = {locale.data(), nullptr};
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int null_in = ::open("/dev/null", O_RDONLY);
+      const int out = ::open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(null_in, 0);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      if (file_size_limit != RLIM_INFINITY) {
+        const struct rlimit limit = {file_size_limit, file_size_limit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      ::execve(argv[0], argv.data(), envp);
+      ::_exit(127);
+    }
+  }
+  cli_process(const cli_process&) = delete;
+  cli_process& operator=(const cli_process&) = delete;
+  ~cli_process() {
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      wait();
+    }
+  }
+
+  void signal(int number) const { ::kill(pid_, number); }
+
+  child_result wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    waited_ = true;
+    child_result result;
+    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    const auto content = read_file(out_path_);
+    if (content) result.out.assign(content->begin(), content->end());
+    return result;
+  }
+
+ private:
+  std::string out_path_;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+const std::string separator(26, '-');
+
+// The folder of a run: small pictures and documents, files the deep scan
+// reads to their end, and nothing known, by name with the extension found.
+struct sample_file {
+  std::string name;
+  bytes content;
+  std::string extension;  // empty: not identified
+};
+
+std::vector<sample_file> make_samples() {
+  std::vector<sample_file> samples;
+  char name[32];
+  for (int i = 0; i < 24; ++i) {
+    std::snprintf(name, sizeof name, "FILE%04d.CHK", i);
+    switch (i % 4) {
+      case 0: {
+        bytes picture = testing::jpeg_sample();
+        picture.resize(64 * 1024 + i, static_cast<std::uint8_t>(i));
+        samples.push_back({name, picture, ".jpg"});
+        break;
+      }
+      case 1:
+        samples.push_back({name, testing::office_sample((2 + i % 3) * 1024 * 1024, 1024 * 1024 + i), ".doc"});
+        break;
+      case 2:
+        samples.push_back({name, testing::pdf_sample(), ".pdf"});
+        break;
+      default:
+        samples.push_back({name, testing::unknown_sample(), ""});
+    }
+  }
+  return samples;
+}
+
+// The checks after a run that may have been stopped anywhere. Returns the
+// names of temporary files left in the output folder.
+std::vector<std::string> check_nothing_lost(const std::vector<sample_file>& samples, const std::string& in,
+                                            const std::string& out, bool move) {
+  std::map<std::string, const sample_file*> by_target;
+  for (const sample_file& s : samples) {
+    SCOPED_TRACE(s.name);
+    const auto source = read_file(in + "/" + s.name);
+    const auto target = s.extension.empty() ? std::nullopt : read_file(out + "/" + s.name + s.extension);
+    if (source) {
+      EXPECT_EQ(*source, s.content) << "a source is whole or gone";
+    }
+    if (!move || s.extension.empty()) {
+      EXPECT_TRUE(source.has_value()) << "a copied or unknown file stays";
+    } else {
+      EXPECT_TRUE(source || target) << "a moved file is in one of the folders";
+    }
+    if (!s.extension.empty()) by_target[s.name + s.extension] = &s;
+  }
+  std::vector<std::string> temporaries;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) {
+    const std::string name = entry.path().filename();
+    if (name.rfind(".rekuper-", 0) == 0) {
+      temporaries.push_back(name);
+      continue;
+    }
+    const auto found = by_target.find(name);
+    if (found == by_target.end()) {
+      ADD_FAILURE() << "unknown file in the output folder: " << name;
+      continue;
+    }
+    EXPECT_EQ(read_file(entry.path()), found->second->content) << "a final name holds the whole file: " << name;
+  }
+  return temporaries;
+}
+
+// The log of a run stopped by a signal: " !!! Abgebrochen", the separator,
+// the statistics of what was examined (if anything) and the separator.
+void check_interrupted_log(const std::string& out) {
+  const std::vector<std::string> lines = lines_of(out);
+  const auto abandoned = std::find(lines.begin(), lines.end(), " !!! Abgebrochen");
+  ASSERT_NE(abandoned, lines.end()) << out;
+  ASSERT_NE(abandoned + 1, lines.end());
+  EXPECT_EQ(*(abandoned + 1), separator);
+  const std::vector<std::string> rest(abandoned + 2, lines.end());
+  if (!rest.empty()) {
+    ASSERT_GE(rest.size(), 5u) << out;
+    EXPECT_EQ(rest.front(), "Statistik");
+    EXPECT_EQ(rest[1].rfind("CHK-Dateien: ", 0), 0u);
+    EXPECT_EQ(rest.back(), separator);
+  }
+  EXPECT_EQ(out.find("Ende :)"), std::string::npos);
+}
+
+TEST(Interrupt, EachStopSignalEndsTheLogAndExitsWith130) {
+  const std::vector<sample_file> samples = make_samples();
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    temp_folder dir;
+    const std::string in = dir.folder("in"), out = dir.folder("out");
+    for (const sample_file& s : samples) write_file(in + "/" + s.name, s.content);
+    // The signal comes once the log shows that the run is under way.
+    cli_process cli(dir, {in, out});
+    for (int i = 0; i < 2000; ++i) {
+      const auto log = read_file(dir / "stdout.txt");
+      if (log && std::string(log->begin(), log->end()).find(" --> ") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    cli.signal(signal_number);
+    const child_result result = cli.wait();
+    if (result.exit_status == 0) {
+      std::cout << "[ note     ] the run ended before the signal came\n";
+      continue;
+    }
+    EXPECT_EQ(result.exit_status, 130) << result.out;
+    check_interrupted_log(result.out);
+    EXPECT_TRUE(check_nothing_lost(samples, in, out, false).empty()) << "no temporary file is left";
+  }
+}
+
+TEST(Interrupt, KilledOrInterruptedAtRandomMomentsNothingIsLost) {
+  const testing::watchdog guard("the kill test", std::chrono::seconds(240));
+  const std::vector<sample_file> samples = make_samples();
+  temp_folder base;
+  const bool other_file_system = ::access("/dev/shm", W_OK) == 0;
+
+  // How long a whole run takes here: the moments are spread over it.
+  auto run_length = [&](bool move) {
+    temp_folder dir;
+    const std::string in = dir.folder("in"), out = dir.folder("out");
+    for (const sample_file& s : samples) write_file(in + "/" + s.name, s.content);
+    const auto started = std::chrono::steady_clock::now();
+    cli_process cli(dir, {move ? "--move" : "--", in, out});
+    EXPECT_EQ(cli.wait().exit_status, 0);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  };
+  auto length = std::chrono::microseconds::max();
+  for (int i = 0; i < 3; ++i) length = std::min({length, run_length(false), run_length(true)});
+  std::cout << "[ figures  ] a whole run takes " << length.count() << " µs\n";
+
+  std::mt19937 random(20240613);
+  int interrupted = 0, finished = 0, killed = 0;
+  constexpr int kills_per_signal = 30;
+  for (int round = 0; round < 2 * kills_per_signal; ++round) {
+    const int signal_number = round % 2 == 0 ? SIGKILL : SIGINT;
+    const bool move = (round / 2) % 2 == 1;
+    const bool across = other_file_system && (round / 4) % 2 == 1;
+    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, length.count())(random));
+    SCOPED_TRACE(std::string(strsignal(signal_number)) + (move ? ", move" : ", copy") +
+                 (across ? " to another file system" : "") + " after " + std::to_string(delay.count()) + " µs");
+    temp_folder dir;
+    std::optional<temp_folder> there;
+    if (across) there.emplace("/dev/shm");
+    const std::string in = dir.folder("in"), out = across ? there->path() : dir.folder("out");
+    for (const sample_file& s : samples) write_file(in + "/" + s.name, s.content);
+
+    cli_process cli(dir, {move ? "--move" : "--", in, out});
+    std::this_thread::sleep_for(delay);
+    cli.signal(signal_number);
+    const child_result result = cli.wait();
+    const std::vector<std::string> temporaries = check_nothing_lost(samples, in, out, move);
+    if (signal_number == SIGKILL) {
+      ++killed;
+      continue;
+    }
+    EXPECT_TRUE(temporaries.empty()) << "an interrupted run leaves no temporary file: " << temporaries.front();
+    if (result.exit_status == 130) {
+      ++interrupted;
+      check_interrupted_log(result.out);
+    } else if (result.exit_status == 0) {
+      ++finished;  // done before the signal came
+    } else {
+      // Before its handlers were set up, SIGINT ends a program as it always does.
+      EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status << "\n" << result.out;
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::cout << "[ figures  ] " << killed << " runs killed, " << interrupted << " interrupted, " << finished
+            << " finished before the signal\n";
+  EXPECT_GT(interrupted, kills_per_signal / 4) << "the moments missed the runs";
+}
+
+TEST(Interrupt, AFileSizeLimitFailsTheCopyInsteadOfEndingTheRun) {
+  temp_folder dir;
+  const std::string in = dir.folder("in"), out = dir.folder("out");
+  write_file(in + "/A.CHK", testing::office_sample(3 * 1024 * 1024, 1024 * 1024));
+  write_file(in + "/B.CHK", testing::pdf_sample());
+  cli_process cli(dir, {in, out}, 1024 * 1024);
+  const child_result result = cli.wait();
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exit_status, 1);
+  const std::vector<std::string> lines = lines_of(result.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " !!! Kopieren fehlgeschlagen: Datei zu groß"), lines.end())
+      << result.out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "davon nicht übertragen: 1"), lines.end()) << result.out;
+  EXPECT_EQ(dir.names("out"), std::vector<std::string>{"B.CHK.pdf"});
+}
+
+}  // namespace
+}  // namespace rekuper

@@ -1,0 +1,430 @@
+// Copies and moves against what happens to real files while they are made:
+// a source replaced, appended to or growing during its copy, a target name
+// that a case-insensitive folder shares with a file of this run, a file
+// system without hard links, sparse sources, the flush at the end of a run
+// and a run that is asked to stop.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <functional>
+#include <random>
+
+#include "chk_samples.hpp"
+#include "failing_os_calls.hpp"
+#include "linux_file_system.hpp"
+#include "messages.hpp"
+#include "recording_view.hpp"
+#include "recovery.hpp"
+#include "run_log.hpp"
+#include "temp_folder.hpp"
+
+namespace rekuper {
+namespace {
+
+using testing::bytes;
+using testing::exists_entry;
+using testing::failing_os_calls;
+using testing::parse_run_log;
+using testing::read_file;
+using testing::recording_view;
+using testing::temp_folder;
+using testing::to_bytes;
+using testing::write_file;
+
+bytes random_bytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  bytes out(size);
+  for (auto& b : out) b = static_cast<std::uint8_t>(random());
+  return out;
+}
+
+void append(const std::string& path, const bytes& more) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+  ::close(fd);
+}
+
+// The file examined, as a run hands it to a copy or a move.
+std::unique_ptr<open_file> examine(linux_file_system& files, const std::string& path) {
+  open_outcome opened = files.open_for_reading(path);
+  EXPECT_TRUE(opened.file) << path << ": " << german_reason(opened.error);
+  return std::move(opened.file);
+}
+
+// --- the source changes while it is copied --------------------------------------
+
+TEST(MoveAcrossFileSystems, ASourceThatChangesDuringItsCopyStaysAndTheCopyGoes) {
+  const bytes original = random_bytes(600 * 1024, 1);
+  const bytes newer = random_bytes(500 * 1024, 2);
+  const struct {
+    const char* name;
+    std::function<void(const std::string& source)> change;
+    std::optional<bytes> source_after;  // what the source holds afterwards
+  } cases[] = {
+      {"replaced by a new version renamed over it",
+       [&](const std::string& source) {
+         write_file(source + ".new", newer);
+         ASSERT_EQ(::rename((source + ".new").c_str(), source.c_str()), 0);
+       },
+       newer},
+      {"appended to", [&](const std::string& source) { append(source, to_bytes("appended")); }, std::nullopt},
+      {"rewritten in place",
+       [&](const std::string& source) {
+         const int fd = ::open(source.c_str(), O_WRONLY | O_CLOEXEC);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::pwrite(fd, "X", 1, 1000), 1);
+         ::close(fd);
+       },
+       std::nullopt},
+      {"unchanged", [](const std::string&) {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    for (const bool examined : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (examined ? ", from the examined file" : ", by its name"));
+      temp_folder dir;
+      const std::string out = dir.folder("out");
+      const std::string source = dir / "A.CHK", target = out + "/A.CHK.doc";
+      write_file(source, original);
+      bytes expected_source = original;
+      if (c.source_after) expected_source = *c.source_after;
+      failing_os_calls calls;
+      calls.fail("rename_noreplace", EXDEV, 1);  // the output is on another file system
+      calls.shorten("copy_file_range", 64 * 1024);
+      calls.before_call = [&](const std::string& kind, int nth) {
+        if (kind == "copy_file_range" && nth == 3) {
+          c.change(source);
+          if (!c.source_after) expected_source = *read_file(source);
+        }
+      };
+      linux_file_system files(calls);
+      const int error =
+          examined ? files.move_examined(examine(files, source), source, target) : files.move_file(source, target);
+      if (std::string_view(c.name) == "unchanged") {
+        EXPECT_EQ(error, 0);
+        EXPECT_FALSE(exists_entry(source));
+        EXPECT_EQ(read_file(target), original);
+        continue;
+      }
+      EXPECT_EQ(error, error_source_changed);
+      EXPECT_EQ(german_reason(error), "Quelldatei wurde während des Verschiebens verändert");
+      EXPECT_EQ(read_file(source), expected_source) << "the source stays as it is now";
+      EXPECT_TRUE(dir.names("out").empty()) << "the copy goes";
+    }
+  }
+}
+
+TEST(Copy, AFileThatGrowsDuringItsCopyIsCopiedToTheSizeExamined) {
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move across file systems" : "copy");
+    temp_folder dir;
+    const std::string source = dir / "A.CHK", target = dir / "A.CHK.doc";
+    const bytes content = random_bytes(2 * 1024 * 1024, 3);
+    write_file(source, content);
+    failing_os_calls calls;
+    if (move) calls.fail("rename_noreplace", EXDEV, 1);
+    calls.shorten("copy_file_range", 256 * 1024);
+    int grown = 0;
+    calls.before_call = [&](const std::string& kind, int) {
+      if (kind == "copy_file_range" && grown < 40) {
+        ++grown;
+        append(source, bytes(1024 * 1024, 0x41));  // faster than it is copied
+      }
+    };
+    linux_file_system files(calls);
+    std::unique_ptr<open_file> examined = examine(files, source);
+    const int error = move ? files.move_examined(std::move(examined), source, target)
+                           : files.copy_examined(std::move(examined), source, target);
+    if (move) {
+      // It grew: it is not what was examined, so it stays.
+      EXPECT_EQ(error, error_source_changed);
+      EXPECT_FALSE(exists_entry(target));
+    } else {
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(read_file(target), content) << "exactly the bytes it had when it was examined";
+    }
+    EXPECT_LT(calls.count("copy_file_range"), 20);
+  }
+}
+
+// --- a copy never replaces what the same run wrote ---------------------------------
+
+TEST(Copy, NeverReplacesAFileThisRunWroteButOneFromBefore) {
+  temp_folder dir;
+  const std::string in = dir.folder("in"), out = dir.folder("out");
+  write_file(in + "/PIC0000.CHK", testing::jpeg_sample());
+  write_file(in + "/pic0000.chk", to_bytes("\xFF\xD8\xFF\xE0 another picture"));
+  write_file(out + "/old.jpg", to_bytes("from before the run"));
+  linux_file_system files;
+  files.begin_run();
+  ASSERT_EQ(files.copy_file(in + "/PIC0000.CHK", out + "/PIC0000.CHK.jpg"), 0);
+  // A folder that does not tell case finds the first copy under the second
+  // name: the very same file.
+  ASSERT_EQ(::link((out + "/PIC0000.CHK.jpg").c_str(), (out + "/pic0000.chk.jpg").c_str()), 0);
+  EXPECT_EQ(files.copy_file(in + "/pic0000.chk", out + "/pic0000.chk.jpg"), error_written_this_run);
+  EXPECT_EQ(german_reason(error_written_this_run), "Zieldatei wurde in diesem Lauf schon geschrieben");
+  EXPECT_EQ(read_file(out + "/PIC0000.CHK.jpg"), testing::jpeg_sample());
+  // A file that was there before the run is replaced.
+  EXPECT_EQ(files.copy_file(in + "/pic0000.chk", out + "/old.jpg"), 0);
+  EXPECT_EQ(read_file(out + "/old.jpg"), read_file(in + "/pic0000.chk"));
+  // The next run may replace what this one wrote.
+  files.begin_run();
+  EXPECT_EQ(files.copy_file(in + "/pic0000.chk", out + "/pic0000.chk.jpg"), 0);
+  EXPECT_EQ(read_file(out + "/pic0000.chk.jpg"), read_file(in + "/pic0000.chk"));
+}
+
+// --- all or nothing ---------------------------------------------------------------------
+
+TEST(Copy, NoFinalNameEverHoldsAPartOfTheCopy) {
+  for (const bool no_tmpfile : {false, true}) {
+    for (const bool target_there : {false, true}) {
+      SCOPED_TRACE(std::string(no_tmpfile ? "hidden temporary name" : "file without a name") +
+                   (target_there ? ", over a target" : ", to a free name"));
+      temp_folder dir;
+      const bytes content = random_bytes(300 * 1024, 4);  // a small file
+      write_file(dir / "A.CHK", content);
+      if (target_there) write_file(dir / "A.CHK.doc", to_bytes("old"));
+      failing_os_calls calls;
+      calls.no_tmpfile = no_tmpfile;
+      calls.shorten("copy_file_range", 16 * 1024);
+      int looks = 0;
+      calls.before_call = [&](const std::string& kind, int) {
+        if (kind != "copy_file_range" && kind != "fchmod" && kind != "futimens") return;
+        ++looks;
+        const auto now = read_file(dir / "A.CHK.doc");
+        if (target_there) {
+          EXPECT_EQ(now, to_bytes("old"));
+        } else {
+          EXPECT_FALSE(now.has_value());
+        }
+      };
+      linux_file_system files(calls);
+      ASSERT_EQ(files.copy_file(dir / "A.CHK", dir / "A.CHK.doc"), 0);
+      calls.before_call = nullptr;
+      EXPECT_GT(looks, 10);
+      EXPECT_EQ(read_file(dir / "A.CHK.doc"), content);
+    }
+  }
+}
+
+// --- no hard links, no exclusive rename (exFAT, FAT through FUSE) -------------------
+
+TEST(Move, WithoutExclusiveRenameOrHardLinksTheNameIsReservedFirst) {
+  const struct {
+    const char* name;
+    bool across;
+    bool target_there;
+    const char* failing;  // a call of the fallback made to fail
+    int expected;
+  } cases[] = {
+      {"on one file system", false, false, nullptr, 0},
+      {"across file systems", true, false, nullptr, 0},
+      {"onto an existing target", false, true, nullptr, EEXIST},
+      {"across, onto an existing target", true, true, nullptr, EEXIST},
+      {"the rename over the reservation fails", false, false, "rename", EACCES},
+      {"across, the rename over the reservation fails", true, false, "rename", EACCES},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_folder dir;
+    const std::string out = dir.folder("out");
+    const std::string source = dir / "A.CHK", target = out + "/A.CHK.pdf";
+    const bytes content = random_bytes(100 * 1024, 5);
+    write_file(source, content);
+    if (c.target_there) write_file(target, to_bytes("already here"));
+    failing_os_calls calls;
+    calls.no_tmpfile = true;
+    if (c.across) calls.fail("rename_noreplace", EXDEV, 1);
+    calls.fail_always("rename_noreplace", EINVAL, c.across ? 2 : 1);
+    calls.fail_always("link", EPERM);
+    calls.fail_always("fchmod", ENOSYS);
+    if (c.failing != nullptr) calls.fail(c.failing, c.expected);
+    linux_file_system files(calls);
+    EXPECT_EQ(files.move_file(source, target), c.expected);
+    if (c.expected == 0) {
+      EXPECT_FALSE(exists_entry(source));
+      EXPECT_EQ(read_file(target), content);
+      EXPECT_EQ(dir.names("out"), std::vector<std::string>{"A.CHK.pdf"});
+    } else {
+      EXPECT_EQ(read_file(source), content);
+      EXPECT_EQ(dir.names("out"), c.target_there ? std::vector<std::string>{"A.CHK.pdf"} : std::vector<std::string>{});
+      if (c.target_there) {
+        EXPECT_EQ(read_file(target), to_bytes("already here"));
+      }
+    }
+  }
+}
+
+// --- sparse sources -----------------------------------------------------------------
+
+TEST(Copy, HolesOfASparseSourceStayHoles) {
+  temp_folder dir;
+  const std::string source = dir / "sparse.CHK";
+  constexpr std::int64_t size = std::int64_t{256} << 20;
+  {
+    const int fd = ::open(source.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "%PDF", 4, 0), 4);
+    ASSERT_EQ(::pwrite(fd, "middle", 6, size / 2), 6);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+  }
+  struct stat original {};
+  ASSERT_EQ(::stat(source.c_str(), &original), 0);
+  if (original.st_blocks * 512 >= size) GTEST_SKIP() << "the file system of " << dir.path() << " keeps no holes";
+
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move across file systems" : "copy");
+    const std::string target = dir / (move ? "moved.pdf" : "copied.pdf");
+    failing_os_calls calls;
+    if (move) calls.fail("rename_noreplace", EXDEV, 1);
+    linux_file_system files(calls);
+    ASSERT_EQ(move ? files.move_file(source, target) : files.copy_file(source, target), 0);
+    struct stat copied {};
+    ASSERT_EQ(::stat(target.c_str(), &copied), 0);
+    EXPECT_EQ(copied.st_size, size);
+    EXPECT_LT(copied.st_blocks * 512, size / 16) << "the copy is dense";
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    char head[4] = {}, middle[6] = {}, end = 'x';
+    EXPECT_EQ(::pread(fd, head, 4, 0), 4);
+    EXPECT_EQ(::pread(fd, middle, 6, size / 2), 6);
+    EXPECT_EQ(::pread(fd, &end, 1, size - 1), 1);
+    ::close(fd);
+    EXPECT_EQ(std::string(head, 4), "%PDF");
+    EXPECT_EQ(std::string(middle, 6), "middle");
+    EXPECT_EQ(end, '\0');
+    if (!move) {
+      EXPECT_EQ(calls.count("ftruncate"), 1);  // the hole at its end
+    }
+  }
+}
+
+// --- whole runs: the flush at the end, and a run asked to stop ------------------------
+
+struct disk_run {
+  temp_folder dir;
+  std::string in = dir.folder("in");
+  std::string out = dir.folder("out");
+  failing_os_calls calls;
+  linux_file_system files{calls};
+  recording_view view;
+  recovery run{view, files};
+  disk_run(int choice = 0) {
+    view.input = in;
+    view.output = out;
+    view.choice = choice;
+  }
+  testing::parsed_log parsed() {
+    testing::parsed_log log = parse_run_log(view.log, view.choice, run.totals());
+    for (const auto& problem : log.problems) ADD_FAILURE() << problem;
+    return log;
+  }
+};
+
+TEST(RunEnd, WhatWasTransferredIsFlushedOnceAndAFailureIsReported) {
+  const struct {
+    const char* name;
+    int choice;
+    std::function<void(failing_os_calls&)> fault;
+    std::string failure;  // the reason of the failure line; empty: none
+  } cases[] = {
+      {"copy", 0, [](failing_os_calls&) {}, ""},
+      {"move", 1, [](failing_os_calls&) {}, ""},
+      {"the disk fails", 0, [](failing_os_calls& c) { c.fail("syncfs", EIO); }, "Schreibfehler"},
+      {"the disk is full", 1, [](failing_os_calls& c) { c.fail("syncfs", ENOSPC); }, "Datenträger voll"},
+      {"no flush of a whole file system: every file", 0, [](failing_os_calls& c) { c.fail("syncfs", EINVAL); }, ""},
+      {"no flush of a whole file system, and a file fails", 0,
+       [](failing_os_calls& c) {
+         c.fail("syncfs", EINVAL);
+         c.fail("fsync", EIO, 2);
+       },
+       "Schreibfehler"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    disk_run r(c.choice);
+    write_file(r.in + "/A.CHK", testing::jpeg_sample());
+    write_file(r.in + "/B.CHK", testing::unknown_sample());
+    write_file(r.in + "/C.CHK", testing::pdf_sample());
+    c.fault(r.calls);
+    r.run.run();
+    const testing::parsed_log log = r.parsed();
+    EXPECT_EQ(r.calls.count("syncfs"), 1);
+    EXPECT_EQ(log.flush_failure, c.failure);
+    EXPECT_EQ(r.run.totals().failures(), !c.failure.empty());
+    EXPECT_EQ(log.identified.size(), 2u);
+    EXPECT_TRUE(log.transfer_failed.empty());
+    if (std::string_view(c.name).find("every file") != std::string_view::npos) {
+      EXPECT_EQ(r.calls.count("fsync"), 3);  // both copies and their folder
+    }
+    if (!c.failure.empty()) {
+      const auto line = std::find(r.view.log.begin(), r.view.log.end(),
+                                  " !!! Die Ausgabe konnte nicht vollständig gespeichert werden: " + c.failure);
+      ASSERT_NE(line, r.view.log.end());
+      EXPECT_EQ(*(line + 1), std::string(testing::log_separator)) << "right before the statistics";
+    }
+  }
+  // Nothing transferred: nothing to flush.
+  disk_run r;
+  write_file(r.in + "/B.CHK", testing::unknown_sample());
+  r.run.run();
+  EXPECT_EQ(r.calls.count("syncfs"), 0);
+}
+
+TEST(Abandon, ARunAskedToStopEndsWithAbgebrochenAndTheStatisticsSoFar) {
+  const struct {
+    const char* name;
+    int choice;
+    const char* when;  // the call before which the request comes
+    int nth;
+    std::int64_t examined, identified, not_transferred;
+    std::vector<std::string> out;  // what the output folder holds afterwards
+  } cases[] = {
+      // A.CHK is copied, B.CHK is big and copied in steps, C.CHK comes last.
+      {"during the copy of B", 0, "copy_file_range", 3, 2, 2, 1, {"A.CHK.jpg"}},
+      {"during the move of B across file systems", 1, "copy_file_range", 3, 2, 2, 1, {"A.CHK.jpg"}},
+      {"during the scan of B", 0, "read", 6, 1, 1, 0, {"A.CHK.jpg"}},
+      {"before the first entry", 0, "open", 1, 0, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    disk_run r(c.choice);
+    const bytes big = testing::office_sample(3 * 1024 * 1024, 2 * 1024 * 1024);
+    write_file(r.in + "/A.CHK", testing::jpeg_sample());
+    write_file(r.in + "/B.CHK", big);
+    write_file(r.in + "/C.CHK", testing::pdf_sample());
+    std::atomic<bool> stop{false};
+    r.files.set_abandon_flag(&stop);
+    if (c.choice == 1) r.calls.fail_always("rename_noreplace", EXDEV);  // across file systems
+    r.calls.shorten("copy_file_range", 256 * 1024);
+    r.calls.before_call = [&](const std::string& kind, int nth) {
+      if (kind == c.when && nth == c.nth) stop = true;
+    };
+    r.run.set_scan_chunk_size(64 * 1024);
+    r.run.run();
+    const testing::parsed_log log = r.parsed();
+    EXPECT_TRUE(log.abandoned);
+    EXPECT_TRUE(r.run.totals().abandoned);
+    EXPECT_EQ(log.examined, c.examined);
+    EXPECT_EQ(r.run.totals().identified, c.identified);
+    EXPECT_EQ(r.run.totals().not_moved, c.not_transferred);
+    EXPECT_TRUE(log.transfer_failed.empty()) << "an abandoned transfer has no failure line";
+    EXPECT_EQ(r.dir.names("out"), c.out) << "no temporary file, no part of B";
+    EXPECT_EQ(read_file(r.in + "/B.CHK"), big);
+    EXPECT_EQ(read_file(r.in + "/C.CHK"), testing::pdf_sample());
+    EXPECT_EQ(r.calls.count("syncfs"), 0);
+    ASSERT_GE(r.view.log.size(), 2u);
+    if (c.examined == 0) {
+      EXPECT_EQ(r.view.log.back(), std::string(testing::log_separator));
+      EXPECT_EQ(r.view.log[r.view.log.size() - 2], " !!! Abgebrochen");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rekuper
