@@ -7,12 +7,14 @@
 #include "linux_file_system.hpp"
 #include "main_window.hpp"
 #include "start_up.hpp"
+#include "termination_signals.hpp"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   rekuper::prepare_application(application);
 
   rekuper::linux_file_system files;
+  rekuper::quit_on_termination_signals(application, files);
   TfrmMain frmMain(files);
   TfrmInfo frmInfo(&frmMain);
   frmMain.set_info_window(&frmInfo);
