@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Rekuper need,
 # but only those that are missing, and makes the de_DE.UTF-8 locale available.
+# (The FAT and exFAT drivers through FUSE and their mkfs tools serve the tests
+# that copy onto the file systems of USB sticks.)
 # Safe to run again and again.
 set -euo pipefail
 
@@ -14,6 +16,7 @@ packages=(
   locales
   clang libclang-rt-14-dev
   file python3
+  fuse3 fusefat exfat-fuse dosfstools exfatprogs
 )
 
 as_root() {

@@ -558,7 +558,15 @@ int linux_file_system::copy_through_temporary(const source_file& in, const std::
   std::optional<temporary_file> temporary;
   if (const int error = make_temporary(folder, temporary); error != 0) return output_error(error);
 
-  if (const int error = copy_contents(in, temporary->fd()); error != 0) return error;
+  if (int error = copy_contents(in, temporary->fd()); error != 0) {
+    // A descriptor open for writing is not refused for want of rights: a
+    // file system that says so (FAT through FUSE) is full.
+    if (error == EACCES || error == EPERM) {
+      const os_result free = calls_.free_space(temporary->fd());
+      if (free.ok() && free.value < std::int64_t{64} * 1024) error = ENOSPC;
+    }
+    return error;
+  }
   // Best effort: FAT and exFAT keep no permission bits, and some file
   // systems refuse to set times. Neither fails the copy.
   calls_.fchmod(temporary->fd(), in.status.st_mode & 0777);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/sendfile.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -68,6 +69,12 @@ os_result os_calls::futimens(int fd, const struct timespec times[2]) { return fr
 os_result os_calls::fsync(int fd) { return from(::fsync(fd)); }
 
 os_result os_calls::ftruncate(int fd, std::int64_t size) { return from(::ftruncate(fd, static_cast<off_t>(size))); }
+
+os_result os_calls::free_space(int fd) {
+  struct statvfs status {};
+  if (::fstatvfs(fd, &status) != 0) return {-1, errno};
+  return {static_cast<std::int64_t>(status.f_bavail) * static_cast<std::int64_t>(status.f_frsize), 0};
+}
 
 os_result os_calls::syncfs(int fd) { return from(::syncfs(fd)); }
 

@@ -43,6 +43,8 @@ class os_calls {
   virtual os_result futimens(int fd, const struct timespec times[2]);
   virtual os_result fsync(int fd);
   virtual os_result ftruncate(int fd, std::int64_t size);
+  // The bytes still free for this user on the file system of fd.
+  virtual os_result free_space(int fd);
   // Writes out everything of the file system that fd is on.
   virtual os_result syncfs(int fd);
   virtual os_result rename(const char* from, const char* to);

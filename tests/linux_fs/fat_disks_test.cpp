@@ -1,0 +1,183 @@
+// Whole runs onto the file systems of USB sticks: FAT and exFAT, through
+// FUSE and through the kernel's drivers, each in an image of its own. They
+// keep no permission bits, have no hard links and no exclusive rename, and
+// do not tell upper from lower case. Copies and moves into them, within
+// them, with names that differ only in case, and until they are full.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chk_samples.hpp"
+#include "fat_mount.hpp"
+#include "linux_file_system.hpp"
+#include "recording_view.hpp"
+#include "recovery.hpp"
+#include "run_log.hpp"
+#include "temp_folder.hpp"
+#include "watchdog.hpp"
+
+namespace rekuper {
+namespace {
+
+using testing::bytes;
+using testing::fat_kind;
+using testing::fat_mount;
+using testing::parse_run_log;
+using testing::parsed_log;
+using testing::read_file;
+using testing::recording_view;
+using testing::temp_folder;
+using testing::to_bytes;
+using testing::write_file;
+
+struct run_result {
+  parsed_log log;
+  run_totals totals;
+};
+
+run_result run_over(const std::string& in, const std::string& out, int choice) {
+  linux_file_system files;
+  recording_view view;
+  view.input = in;
+  view.output = out;
+  view.choice = choice;
+  recovery run(view, files);
+  run.run();
+  run_result result{parse_run_log(view.log, choice, run.totals()), run.totals()};
+  for (const auto& problem : result.log.problems) ADD_FAILURE() << problem;
+  return result;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bytes picture(char mark) {
+  bytes content = testing::jpeg_sample();
+  content.push_back(static_cast<std::uint8_t>(mark));
+  return content;
+}
+
+class FatDisk : public ::testing::TestWithParam<fat_kind> {
+ protected:
+  void SetUp() override {
+    stick_.emplace(GetParam(), root_ / "stick.img", root_.folder("stick"), 32);
+    if (!stick_->ok()) GTEST_SKIP() << stick_->why_not();
+  }
+  void TearDown() override { stick_.reset(); }
+
+  std::string on_stick(const std::string& name) const {
+    const std::string path = root_ / "stick" + "/" + name;
+    std::filesystem::create_directories(path);
+    return path;
+  }
+
+  temp_folder root_;
+  std::optional<fat_mount> stick_;
+};
+
+TEST_P(FatDisk, NamesThatDifferOnlyInCaseNeverBecomeOneFile) {
+  const testing::watchdog guard(testing::describe(GetParam()));
+  const std::string in = root_.folder("in");
+  write_file(in + "/PIC0000.CHK", picture('1'));
+  write_file(in + "/Pic0000.Chk", picture('2'));
+  write_file(in + "/pic0000.chk", picture('3'));
+  for (const int choice : {0, 1}) {
+    SCOPED_TRACE(choice == 0 ? "copy" : "move");
+    const std::string out = on_stick(choice == 0 ? "copied" : "moved");
+    const run_result run = run_over(in, out, choice);
+    EXPECT_EQ(run.log.identified.size(), 3u);
+    const std::string why =
+        choice == 0 ? "Zieldatei wurde in diesem Lauf schon geschrieben" : "Zieldatei existiert bereits";
+    EXPECT_EQ(run.log.transfer_failed,
+              (std::map<std::string, std::string>{{"Pic0000.Chk", why}, {"pic0000.chk", why}}));
+    EXPECT_EQ(read_file(out + "/PIC0000.CHK.jpg"), picture('1'));
+    EXPECT_EQ(names_in(out), std::vector<std::string>{"PIC0000.CHK.jpg"});
+    EXPECT_EQ(read_file(in + "/Pic0000.Chk"), picture('2'));
+    EXPECT_EQ(read_file(in + "/pic0000.chk"), picture('3'));
+  }
+}
+
+TEST_P(FatDisk, CopiesAndMovesIntoAndWithinTheStick) {
+  const testing::watchdog guard(testing::describe(GetParam()));
+  const bytes document = testing::office_sample(3 * 1024 * 1024 + 7, 2 * 1024 * 1024);
+  const std::string here = root_.folder("in");
+  const struct {
+    const char* name;
+    std::string in;
+    int choice;
+  } cases[] = {
+      {"copy onto the stick", here, 0},
+      {"move onto the stick", here, 1},
+      {"move within the stick (the folder of a disk check)", on_stick("FOUND.000"), 1},
+      {"copy within the stick", on_stick("FOUND.001"), 0},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = on_stick("out" + std::to_string(++round));
+    write_file(c.in + "/FILE0000.CHK", testing::jpeg_sample());
+    write_file(c.in + "/FILE0001.CHK", document);
+    write_file(c.in + "/FILE0002.CHK", testing::unknown_sample());
+    const run_result run = run_over(c.in, out, c.choice);
+    EXPECT_EQ(run.log.identified.size(), 2u);
+    EXPECT_TRUE(run.log.transfer_failed.empty());
+    EXPECT_FALSE(run.totals.failures());
+    EXPECT_EQ(read_file(out + "/FILE0000.CHK.jpg"), testing::jpeg_sample());
+    EXPECT_EQ(read_file(out + "/FILE0001.CHK.doc"), document);
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{"FILE0000.CHK.jpg", "FILE0001.CHK.doc"}));
+    const std::vector<std::string> left = c.choice == 0
+                                              ? std::vector<std::string>{"FILE0000.CHK", "FILE0001.CHK", "FILE0002.CHK"}
+                                              : std::vector<std::string>{"FILE0002.CHK"};
+    EXPECT_EQ(names_in(c.in), left);
+    for (const std::string& name : names_in(c.in)) std::filesystem::remove(c.in + "/" + name);
+  }
+}
+
+TEST_P(FatDisk, AFullStickFailsWhatDoesNotFitAndKeepsNoPart) {
+  const testing::watchdog guard(testing::describe(GetParam()));
+  const std::string in = root_.folder("in");
+  const bytes big = testing::office_sample(40 * 1024 * 1024, 30 * 1024 * 1024);  // more than the stick holds
+  write_file(in + "/BIG.CHK", big);
+  write_file(in + "/SMALL.CHK", testing::pdf_sample());
+  for (const int choice : {0, 1}) {
+    SCOPED_TRACE(choice == 0 ? "copy" : "move");
+    const std::string out = on_stick(choice == 0 ? "copied" : "moved");
+    const run_result run = run_over(in, out, choice);
+    ASSERT_EQ(run.log.transfer_failed.count("BIG.CHK"), 1u);
+    EXPECT_EQ(run.log.transfer_failed.at("BIG.CHK"), "Datenträger voll");
+    EXPECT_EQ(read_file(in + "/BIG.CHK"), big);
+    EXPECT_EQ(names_in(out), std::vector<std::string>{"SMALL.CHK.pdf"}) << "nothing but whole files on the stick";
+    if (choice == 1) write_file(in + "/SMALL.CHK", testing::pdf_sample());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, FatDisk,
+                         ::testing::Values(fat_kind::fat_through_fuse, fat_kind::exfat_through_fuse,
+                                           fat_kind::vfat_in_kernel, fat_kind::exfat_in_kernel),
+                         [](const ::testing::TestParamInfo<fat_kind>& info) {
+                           switch (info.param) {
+                             case fat_kind::fat_through_fuse:
+                               return "fat_through_fuse";
+                             case fat_kind::exfat_through_fuse:
+                               return "exfat_through_fuse";
+                             case fat_kind::vfat_in_kernel:
+                               return "vfat_in_kernel";
+                             case fat_kind::exfat_in_kernel:
+                               return "exfat_in_kernel";
+                           }
+                           return "unknown";
+                         });
+
+}  // namespace
+}  // namespace rekuper
