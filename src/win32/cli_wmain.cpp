@@ -2,6 +2,7 @@
 // rekuper-cli. The arguments come as UTF-16 and go on as UTF-8; the log is
 // written as UTF-8 with the same bytes as on Linux, and a console is
 // switched to the UTF-8 code page for the run (and back afterwards).
+// Ctrl+C, Ctrl+Break and closing the console abandon the run cleanly.
 
 #include <fcntl.h>
 #include <io.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "cli_main.hpp"
+#include "interrupt.hpp"
 #include "wide_text.hpp"
 #include "win32_file_system.hpp"
 
@@ -45,6 +47,10 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> texts;
   for (int i = 1; i < argc; ++i) texts.push_back(rekuper::win32::to_utf8(argv[i]));
   const std::vector<std::string_view> args(texts.begin(), texts.end());
+  rekuper::cli::install_interrupt_handlers();
   rekuper::win32::win32_file_system files;
-  return rekuper::cli::cli_main(args, files, rekuper::cli::console_view::standard_streams());
+  files.set_abandon_flag(&rekuper::cli::interrupt_flag());
+  const int status = rekuper::cli::cli_main(args, files, rekuper::cli::console_view::standard_streams());
+  rekuper::cli::interrupted_run_ended();
+  return status;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include "unique_handle.hpp"
 #include "wide_text.hpp"
@@ -22,14 +23,19 @@ bool ends_in_chk(std::wstring_view name) {
          (tail[3] == L'k' || tail[3] == L'K');
 }
 
+// An examined file ends where it ended when it was opened.
 class win32_open_file : public open_file {
  public:
-  explicit win32_open_file(file_handle handle) : handle_(std::move(handle)) {}
+  win32_open_file(file_handle handle, const file_system& owner, std::int64_t size_at_open)
+      : handle_(std::move(handle)), owner_(owner), end_(size_at_open) {}
+
+  HANDLE handle() const { return handle_.get(); }
+  std::int64_t size_at_open() const { return end_; }
 
   io_result size() override {
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(handle_.get(), &size)) return {-1, last_error()};
-    return {size.QuadPart, 0};
+    return {std::min<std::int64_t>(size.QuadPart, end_), 0};
   }
 
   io_result seek(std::int64_t offset) override {
@@ -37,10 +43,14 @@ class win32_open_file : public open_file {
     distance.QuadPart = offset;
     LARGE_INTEGER position;
     if (!::SetFilePointerEx(handle_.get(), distance, &position, FILE_BEGIN)) return {-1, last_error()};
+    position_ = position.QuadPart;
     return {position.QuadPart, 0};
   }
 
   io_result read(std::span<std::uint8_t> buffer) override {
+    if (owner_.abandon_requested()) return {-1, error_abandoned};
+    const std::int64_t left = std::max<std::int64_t>(0, end_ - position_);
+    if (static_cast<std::uint64_t>(left) < buffer.size()) buffer = buffer.first(static_cast<std::size_t>(left));
     std::size_t done = 0;
     while (done < buffer.size()) {
       const std::size_t want = std::min<std::size_t>(buffer.size() - done, std::numeric_limits<DWORD>::max() / 2);
@@ -50,12 +60,43 @@ class win32_open_file : public open_file {
       if (got == 0) break;  // the end of the file
       done += got;
     }
+    position_ += static_cast<std::int64_t>(done);
     return {static_cast<std::int64_t>(done), 0};
   }
 
  private:
   file_handle handle_;
+  const file_system& owner_;
+  std::int64_t end_;
+  std::int64_t position_ = 0;
 };
+
+// An error met while writing the output is the output's.
+int output_error(int error) { return error == EIO ? error_write_failed : error; }
+
+std::optional<file_identity> identity_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return file_identity{info.dwVolumeSerialNumber,
+                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The file a path names now (on a folder that ignores case, whatever its
+// spelling), without opening it for anything.
+std::optional<file_identity> identity_at(const std::wstring& path) {
+  const file_handle file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return std::nullopt;
+  return identity_of(file.get());
+}
+
+// Whether copies to path go to a removable drive (a USB stick), whose
+// copies are flushed one by one.
+bool on_removable_drive(const std::wstring& path) {
+  wchar_t root[MAX_PATH + 1];
+  if (!::GetVolumePathNameW(path.c_str(), root, MAX_PATH)) return false;
+  return ::GetDriveTypeW(root) == DRIVE_REMOVABLE;
+}
 
 // The folder part of a path: everything before its last separator, with the
 // separator when it is the root of a drive ("C:\").
@@ -126,29 +167,87 @@ open_outcome win32_file_system::open_for_reading(const std::string& path) {
     return {nullptr, code == ERROR_SUCCESS ? EIO : engine_error(code)};
   }
   if (::GetFileType(handle.get()) != FILE_TYPE_DISK) return {nullptr, error_not_regular};
-  return {std::make_unique<win32_open_file>(std::move(handle)), 0};
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(handle.get(), &size)) return {nullptr, last_error()};
+  return {std::make_unique<win32_open_file>(std::move(handle), *this, size.QuadPart), 0};
+}
+
+void win32_file_system::begin_run() { written_.clear(); }
+
+// Copies size bytes of the open file `in` into a new hidden temporary file
+// next to target and gives it the target name: replacing a target from
+// before the run, or (exclusive) never replacing anything. On failure or
+// when the run is abandoned the temporary file is gone and the target is as
+// it was.
+int win32_file_system::copy_from(HANDLE in, std::int64_t size, const std::wstring& to, bool exclusive) {
+  const std::wstring folder = folder_of(to);
+  std::wstring temporary;
+  file_handle out;
+  for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
+    temporary = temporary_name(folder);
+    out = file_handle(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr));
+    if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS)
+      return output_error(last_error());
+  }
+  if (!out.valid()) return EEXIST;
+  auto fail = [&](int error) {
+    out.reset();
+    remove_file(temporary);
+    return error;
+  };
+
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  if (!::SetFilePointerEx(in, start, nullptr, FILE_BEGIN)) return fail(last_error());
+  buffer_.resize(256 * 1024);
+  std::int64_t copied = 0;
+  while (copied < size) {
+    if (abandon_requested()) return fail(error_abandoned);
+    const auto want = static_cast<DWORD>(std::min<std::int64_t>(size - copied, buffer_.size()));
+    DWORD got = 0;
+    if (!::ReadFile(in, buffer_.data(), want, &got, nullptr)) return fail(last_error());
+    if (got == 0) break;  // shorter now than when it was examined
+    DWORD put = 0;
+    if (!::WriteFile(out.get(), buffer_.data(), got, &put, nullptr) || put != got)
+      return fail(output_error(put != got && ::GetLastError() == ERROR_SUCCESS ? ENOSPC : last_error()));
+    copied += got;
+  }
+  FILETIME created, accessed, written;
+  if (::GetFileTime(in, &created, &accessed, &written)) ::SetFileTime(out.get(), nullptr, &accessed, &written);
+  // A stick may be pulled once the log says the run is done.
+  if (exclusive || on_removable_drive(to))
+    if (!::FlushFileBuffers(out.get())) return fail(output_error(last_error()));
+  const std::optional<file_identity> made = identity_of(out.get());
+  out.reset();
+  ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  if (!exclusive) {
+    // The folder may not tell case: the target's name may lead to a file
+    // that this run wrote under another spelling.
+    if (const std::optional<file_identity> existing = identity_at(to); existing && written_.has(*existing))
+      return fail(error_written_this_run);
+  }
+  if (!::MoveFileExW(temporary.c_str(), to.c_str(), exclusive ? 0 : MOVEFILE_REPLACE_EXISTING))
+    return fail(output_error(last_error()));
+  if (made) written_.add(to_utf8(folder), to_utf8(to.substr(folder.size())), *made);
+  return 0;
 }
 
 int win32_file_system::copy_file(const std::string& source, const std::string& target) {
-  const std::wstring from = to_wide(source);
-  const std::wstring to = to_wide(target);
-  const std::wstring folder = folder_of(to);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring temporary = temporary_name(folder);
-    if (!::CopyFileW(from.c_str(), temporary.c_str(), TRUE)) {
-      const DWORD code = ::GetLastError();
-      if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;  // a name taken: the next one
-      remove_file(temporary);                                                   // a copy that failed halfway
-      return code == ERROR_SUCCESS ? EIO : engine_error(code);
-    }
-    if (!::MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      const int error = last_error();
-      remove_file(temporary);
-      return error;
-    }
-    return 0;
-  }
-  return EEXIST;
+  const file_handle in(::CreateFileW(to_wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!in.valid()) return last_error();
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(in.get(), &size)) return last_error();
+  return copy_from(in.get(), size.QuadPart, to_wide(target), false);
+}
+
+int win32_file_system::copy_examined(std::unique_ptr<open_file> examined, const std::string& source,
+                                     const std::string& target) {
+  auto* file = dynamic_cast<win32_open_file*>(examined.get());
+  if (file == nullptr) return file_system::copy_examined(std::move(examined), source, target);
+  return copy_from(file->handle(), file->size_at_open(), to_wide(target), false);
 }
 
 std::string win32_file_system::error_text(int error) const { return win32::error_text(error); }
@@ -156,7 +255,31 @@ std::string win32_file_system::error_text(int error) const { return win32::error
 int win32_file_system::move_file(const std::string& source, const std::string& target) {
   const std::wstring from = to_wide(source);
   const std::wstring to = to_wide(target);
-  if (!::MoveFileW(from.c_str(), to.c_str())) return last_error();
+  // A rename on one volume: never replaces.
+  if (::MoveFileExW(from.c_str(), to.c_str(), 0)) {
+    if (const std::optional<file_identity> moved = identity_at(to))
+      written_.add(to_utf8(folder_of(to)), to_utf8(to.substr(folder_of(to).size())), *moved);
+    return 0;
+  }
+  if (::GetLastError() != ERROR_NOT_SAME_DEVICE) return output_error(last_error());
+
+  // To another volume: the source is held open, shared with nobody, so that
+  // nothing can change or replace it while it is copied; the flushed copy
+  // gets the target name (never replacing), and only then the source is
+  // deleted, through that very handle.
+  const file_handle in(
+      ::CreateFileW(from.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!in.valid()) return last_error();
+  if (identity_at(to)) return EEXIST;
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(in.get(), &size)) return last_error();
+  if (const int error = copy_from(in.get(), size.QuadPart, to, true); error != 0) return error;
+  FILE_DISPOSITION_INFO remove{TRUE};
+  if (!::SetFileInformationByHandle(in.get(), FileDispositionInfo, &remove, sizeof remove)) {
+    const int error = last_error();
+    remove_file(to);  // the source stays, and no second copy
+    return error;
+  }
   return 0;
 }
 

@@ -2,7 +2,13 @@
 // The Windows implementation of file_system, over the wide-character calls:
 // names and paths are UTF-8 in the engine and UTF-16 towards the system.
 
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
 #include "file_system.hpp"
+#include "written_files.hpp"
 
 namespace rekuper::win32 {
 
@@ -19,15 +25,29 @@ class win32_file_system : public file_system {
   // open by another program fails with the sharing violation.
   open_outcome open_for_reading(const std::string& path) override;
 
-  // CopyFileW to a temporary name in the target's folder, then MoveFileExW
-  // with MOVEFILE_REPLACE_EXISTING; the temporary file never stays behind.
+  // Copies into a hidden temporary file in the target's folder, then
+  // MoveFileExW with MOVEFILE_REPLACE_EXISTING; the temporary file never
+  // stays behind, a target that this run wrote is never replaced, and on a
+  // removable drive each copy is flushed before it is closed.
   int copy_file(const std::string& source, const std::string& target) override;
+  // From the examined handle, up to the size the file had when it was opened.
+  int copy_examined(std::unique_ptr<open_file> examined, const std::string& source, const std::string& target) override;
 
-  // MoveFileW: never replaces an existing target, moves across volumes.
+  // Never replaces an existing target: a rename on one volume; to another
+  // volume a copy of the source held open by nobody else, then the source
+  // deleted through that handle.
   int move_file(const std::string& source, const std::string& target) override;
+
+  void begin_run() override;
 
   // Windows errors in German where known, else in the system's words.
   std::string error_text(int error) const override;
+
+ private:
+  int copy_from(HANDLE in, std::int64_t size, const std::wstring& to, bool exclusive);
+
+  written_files written_;  // by this run
+  std::vector<std::uint8_t> buffer_;
 };
 
 }  // namespace rekuper::win32

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
 
+#include "console_interrupt.hpp"
+#include "interrupt.hpp"
 #include "messages.hpp"
 #include "wide_text.hpp"
 #include "win32_temp_folder.hpp"
@@ -170,6 +173,77 @@ TEST(Win32FileSystem, MoveNeverReplacesAndMovesToAnotherFolder) {
   EXPECT_EQ(files.move_file(in.utf8_at(L"FILE0001.CHK"), out.utf8_at(L"FILE0001.CHK.pdf")), 0);
   EXPECT_EQ(out.read(L"FILE0001.CHK.pdf"), "pdf bytes");
   EXPECT_TRUE(in.names().empty());
+}
+
+TEST(Win32FileSystem, ACopyNeverReplacesWhatThisRunWroteUnderAnotherCase) {
+  win32_temp_folder in, out;
+  // (The input folder does not tell case either: two names of their own.)
+  in.write(L"A.CHK", "first");
+  in.write(L"B.CHK", "second");
+  out.write(L"old.jpg", "from before");
+  win32_file_system files;
+  files.begin_run();
+  EXPECT_EQ(files.copy_file(in.utf8_at(L"A.CHK"), out.utf8_at(L"PIC0000.CHK.jpg")), 0);
+  const int refused = files.copy_file(in.utf8_at(L"B.CHK"), out.utf8_at(L"pic0000.chk.jpg"));
+  EXPECT_EQ(german_reason(refused, files), "Zieldatei wurde in diesem Lauf schon geschrieben");
+  EXPECT_EQ(out.read(L"PIC0000.CHK.jpg"), "first");
+  EXPECT_EQ(files.copy_file(in.utf8_at(L"B.CHK"), out.utf8_at(L"old.jpg")), 0);  // from before the run
+  EXPECT_EQ(out.read(L"old.jpg"), "second");
+  files.begin_run();  // the next run may replace it
+  EXPECT_EQ(files.copy_file(in.utf8_at(L"B.CHK"), out.utf8_at(L"pic0000.chk.jpg")), 0);
+  EXPECT_EQ(out.names(), (std::vector<std::string>{"PIC0000.CHK.jpg", "old.jpg"}));
+}
+
+TEST(Win32FileSystem, AnAbandonedCopyLeavesNothing) {
+  win32_temp_folder in, out;
+  in.write(L"FILE0000.CHK", std::string(3 << 20, 'x'));
+  out.write(L"FILE0000.CHK.doc", "old");
+  win32_file_system files;
+  std::atomic<bool> stop{true};
+  files.set_abandon_flag(&stop);
+  EXPECT_EQ(files.copy_file(in.utf8_at(L"FILE0000.CHK"), out.utf8_at(L"FILE0000.CHK.doc")), error_abandoned);
+  EXPECT_EQ(files.move_file(in.utf8_at(L"FILE0000.CHK"), out.utf8_at(L"other.doc")), 0);  // a rename: at once
+  EXPECT_EQ(out.names(), (std::vector<std::string>{"FILE0000.CHK.doc", "other.doc"}));
+  EXPECT_EQ(out.read(L"FILE0000.CHK.doc"), "old");
+}
+
+TEST(Win32FileSystem, AMoveToAnotherVolumeCopiesThenDeletesTheSource) {
+  // Under Wine the Z: drive shows the whole Linux file system: /dev/shm is
+  // a file system of its own.
+  if (::GetFileAttributesW(L"Z:\\dev\\shm") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no Z:\\dev\\shm here";
+  win32_temp_folder in;
+  const std::wstring there = L"Z:\\dev\\shm\\rekuper-win32-" + std::to_wstring(::GetCurrentProcessId());
+  ::CreateDirectoryW(there.c_str(), nullptr);
+  in.write(L"FILE0000.CHK", "moved bytes");
+  in.write(L"FILE0001.CHK", "stays");
+  win32_file_system files;
+  EXPECT_EQ(files.move_file(in.utf8_at(L"FILE0000.CHK"), to_utf8(there + L"\\FILE0000.CHK.pdf")), 0);
+  EXPECT_EQ(files.move_file(in.utf8_at(L"FILE0001.CHK"), to_utf8(there + L"\\FILE0000.CHK.pdf")), EEXIST);
+  EXPECT_EQ(in.names(), std::vector<std::string>{"FILE0001.CHK"});
+  HANDLE moved = ::CreateFileW((there + L"\\FILE0000.CHK.pdf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(moved, INVALID_HANDLE_VALUE);
+  char buffer[32] = {};
+  DWORD got = 0;
+  ::ReadFile(moved, buffer, sizeof buffer, &got, nullptr);
+  ::CloseHandle(moved);
+  EXPECT_EQ(std::string(buffer, got), "moved bytes");
+  testing::remove_tree(there);
+}
+
+TEST(Win32Console, CtrlCAndClosingTheConsoleRaiseTheFlag) {
+  cli::interrupt_flag() = false;
+  EXPECT_TRUE(cli::on_console_event(CTRL_C_EVENT));
+  EXPECT_TRUE(cli::interrupt_flag());
+  cli::interrupt_flag() = false;
+  EXPECT_TRUE(cli::on_console_event(CTRL_BREAK_EVENT));
+  EXPECT_TRUE(cli::interrupt_flag());
+  cli::interrupt_flag() = false;
+  cli::install_interrupt_handlers();
+  cli::interrupted_run_ended();  // the run is over: a closing console need not wait
+  EXPECT_TRUE(cli::on_console_event(CTRL_CLOSE_EVENT));
+  EXPECT_TRUE(cli::interrupt_flag());
+  cli::interrupt_flag() = false;
 }
 
 }  // namespace
