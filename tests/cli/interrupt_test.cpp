@@ -99,6 +99,17 @@ class cli_process {
   bool waited_ = false;
 };
 
+// Waits until the program has written its first log line: by then it has
+// set up its handlers.
+bool wait_for_start(const temp_folder& scratch) {
+  for (int i = 0; i < 20000; ++i) {
+    const auto log = read_file(scratch / "stdout.txt");
+    if (log && !log->empty()) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return false;
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -233,14 +244,15 @@ TEST(Interrupt, KilledOrInterruptedAtRandomMomentsNothingIsLost) {
     temp_folder dir;
     const std::string in = dir.folder("in"), out = dir.folder("out");
     for (const sample_file& s : samples) write_file(in + "/" + s.name, s.content);
-    const auto started = std::chrono::steady_clock::now();
     cli_process cli(dir, {move ? "--move" : "--", in, out});
+    EXPECT_TRUE(wait_for_start(dir));
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(cli.wait().exit_status, 0);
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   };
   auto length = std::chrono::microseconds::max();
   for (int i = 0; i < 3; ++i) length = std::min({length, run_length(false), run_length(true)});
-  std::cout << "[ figures  ] a whole run takes " << length.count() << " µs\n";
+  std::cout << "[ figures  ] a whole run takes " << length.count() << " µs after its start\n";
 
   std::mt19937 random(20240613);
   int interrupted = 0, finished = 0, killed = 0;
@@ -259,6 +271,9 @@ TEST(Interrupt, KilledOrInterruptedAtRandomMomentsNothingIsLost) {
     for (const sample_file& s : samples) write_file(in + "/" + s.name, s.content);
 
     cli_process cli(dir, {move ? "--move" : "--", in, out});
+    // A kill may come at any moment; an interruption once the program can
+    // take it (before, SIGINT ends a program as it ends any).
+    if (signal_number == SIGINT) EXPECT_TRUE(wait_for_start(dir));
     std::this_thread::sleep_for(delay);
     cli.signal(signal_number);
     const child_result result = cli.wait();
@@ -274,14 +289,13 @@ TEST(Interrupt, KilledOrInterruptedAtRandomMomentsNothingIsLost) {
     } else if (result.exit_status == 0) {
       ++finished;  // done before the signal came
     } else {
-      // Before its handlers were set up, SIGINT ends a program as it always does.
-      EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status << "\n" << result.out;
+      ADD_FAILURE() << "exit " << result.exit_status << ", signal " << result.signal << "\n" << result.out;
     }
     if (::testing::Test::HasFailure()) break;
   }
   std::cout << "[ figures  ] " << killed << " runs killed, " << interrupted << " interrupted, " << finished
             << " finished before the signal\n";
-  EXPECT_GT(interrupted, kills_per_signal / 4) << "the moments missed the runs";
+  EXPECT_GT(interrupted, kills_per_signal / 3) << "the moments missed the runs";
 }
 
 TEST(Interrupt, AFileSizeLimitFailsTheCopyInsteadOfEndingTheRun) {
