@@ -1,11 +1,11 @@
 // The floor of a run: one pass over the folder, open, read 128 bytes and
-// close every *.chk entry, and copy the files named in a list the plain way
-// (open both, copy_file_range, close). It knows the copies beforehand, so
-// it identifies nothing; the benchmark hands it the copies a run made.
-// With --as-run every copy is made as a run makes it into an empty folder:
-// it keeps the source's mode and times, a file of up to 1 MiB is written in
-// place (O_EXCL), a bigger one in a file without a name (O_TMPFILE) that is
-// then linked to the target name.
+// close every *.chk entry, and copy the files named in a list. It knows the
+// copies beforehand, so it identifies nothing; the benchmark hands it the
+// copies a run made. Every copy is all-or-nothing, as a run makes it: in a
+// file without a name (O_TMPFILE) in the output folder, linked to the
+// target name once complete; at the end the output file system is flushed
+// once (syncfs). With --as-run every copy also keeps the source's mode and
+// times.
 //
 //   rekuper_bare_loop [--as-run] INPUT OUTPUT COPIES
 //
@@ -36,10 +36,7 @@ bool copy(const std::string& from, const std::string& to, const std::string& fol
   if (in < 0) return false;
   struct stat status {};
   bool ok = !as_run || ::fstat(in, &status) == 0;
-  const bool without_name = as_run && status.st_size > (1 << 20);
-  const int out = !as_run        ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                  : without_name ? ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600)
-                                 : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int out = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
   ok = ok && out >= 0;
   while (ok) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
@@ -51,7 +48,7 @@ bool copy(const std::string& from, const std::string& to, const std::string& fol
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     ok = ok && ::futimens(out, times) == 0;
   }
-  if (ok && without_name) {
+  if (ok) {
     char path[32];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", out);
     ok = ::linkat(AT_FDCWD, path, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
@@ -98,6 +95,11 @@ int main(int argc, char** argv) {
       copied += copy(path, output + "/" + it->first + it->second, output, as_run) ? 1 : 0;
   }
   ::closedir(folder);
+  if (copied > 0) {
+    const int out = ::open(output.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (out < 0 || ::syncfs(out) != 0) std::perror(argv[2]);
+    if (out >= 0) ::close(out);
+  }
   std::printf("%ld examined, %ld copied\n", examined, copied);
   return 0;
 }

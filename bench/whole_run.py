@@ -70,6 +70,9 @@ def warm(paths):
 def empty_folder(path):
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(path)
+    # The runs flush their output at the end: what the one before left
+    # unwritten is not theirs to write out.
+    os.sync()
 
 
 def measure(items, runs, outputs=None):
@@ -197,6 +200,7 @@ def main():
         f"{sum(1 for _ in open(copies))} copies)")
     log(f"  rekuper-cli                   {run_ms:9.1f} ms   {run_ms / 10000 * 1000:6.1f} us per file")
     log(f"  bare open/read-128/close+copy {bare_ms:9.1f} ms   rekuper-cli is {run_ms / bare_ms:5.2f} x this (target <= 1.3)")
+    log(f"    (every copy all-or-nothing, the output flushed once at the end)")
     log(f"    the same, copies made as a run makes them (mode and times kept):")
     log(f"                                {as_run_ms:9.1f} ms   rekuper-cli is {run_ms / as_run_ms:5.2f} x this")
     log(f"  file -b --extension           {file_ms:9.1f} ms   {file_ms / run_ms:5.1f} x rekuper-cli (target >= 10)")
