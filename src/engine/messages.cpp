@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "file_system.hpp"
+#include "utf8.hpp"
 
 namespace rekuper {
 
@@ -86,68 +87,17 @@ std::string german_reason(int error) {
   return german_reason(error, texts);
 }
 
-namespace {
-
-// A control character (C0, DEL, C1) or a line or paragraph separator, given
-// as one valid UTF-8 sequence.
-bool is_control(std::string_view sequence) {
-  const auto b0 = static_cast<unsigned char>(sequence[0]);
-  if (sequence.size() == 1) return b0 < 0x20 || b0 == 0x7F;
-  const auto b1 = static_cast<unsigned char>(sequence[1]);
-  if (sequence.size() == 2) return b0 == 0xC2 && b1 < 0xA0;  // U+0080..U+009F
-  if (sequence.size() == 3)
-    return b0 == 0xE2 && b1 == 0x80 &&
-           (static_cast<unsigned char>(sequence[2]) == 0xA8 || static_cast<unsigned char>(sequence[2]) == 0xA9);
-  return false;
-}
-
-}  // namespace
-
 std::string display_name(std::string_view bytes) {
   static constexpr std::string_view replacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 0;
-    unsigned lower = 0x80, upper = 0xBF;  // allowed range of the second byte
-    if (b0 < 0x80) {
-      length = 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-      length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      length = 3;
-      if (b0 == 0xE0) lower = 0xA0;
-      if (b0 == 0xED) upper = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      length = 4;
-      if (b0 == 0xF0) lower = 0x90;
-      if (b0 == 0xF4) upper = 0x8F;
-    }
-    if (length == 0) {
-      out += replacement;
-      ++i;
-      continue;
-    }
-    std::size_t good = 1;
-    while (good < length && i + good < bytes.size()) {
-      const auto b = static_cast<unsigned char>(bytes[i + good]);
-      const unsigned lo = good == 1 ? lower : 0x80;
-      const unsigned hi = good == 1 ? upper : 0xBF;
-      if (b < lo || b > hi) break;
-      ++good;
-    }
-    if (good == length) {
-      if (is_control(bytes.substr(i, length))) {
-        out += replacement;  // a log line stays one line
-      } else {
-        out.append(bytes.substr(i, length));
-      }
-    } else {
-      out += replacement;  // one replacement per maximal invalid prefix
-    }
-    i += good;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const utf8_step step = next_utf8(bytes, i);
+    const std::string_view sequence = bytes.substr(i, step.length);
+    // One replacement per maximal invalid prefix; a log line stays one line.
+    if (step.valid && !is_control_sequence(sequence)) out.append(sequence);
+    else out += replacement;
+    i += step.length;
   }
   return out;
 }
