@@ -1,22 +1,33 @@
 #pragma once
-// The command line of rekuper-cli: [--move] [--extended] INPUT OUTPUT, --help,
+// The command line of rekuper-cli: [OPTIONEN] EINGABE... AUSGABE, --help,
 // --version.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "report_writers.hpp"
 #include "run_options.hpp"
 
 namespace rekuper::cli {
 
 enum class action { run, help, version, usage_error };
 
+// Where the report goes: a file, or stdout for "-".
+struct report_request {
+  std::string path;  // "-" for stdout
+  report_format format = report_format::json;
+  bool to_stdout() const { return path == "-"; }
+};
+
 struct arguments {
   action what = action::usage_error;
   bool move = false;
-  run_options options;  // --extended
-  std::string input;
+  run_options options;  // --extended, --recursive, --by-type, --dry-run, --hash
+  std::optional<report_request> report;
+  std::vector<std::string> inputs;  // at least one
   std::string output;
   std::string problem;  // for a usage error: what is wrong, in German
 };

@@ -5,6 +5,7 @@
 #include "arguments.hpp"
 #include "messages.hpp"
 #include "recovery.hpp"
+#include "report_writers.hpp"
 #include "version.hpp"
 
 namespace rekuper::cli {
@@ -25,6 +26,16 @@ bool blank(std::string_view text) {
 void print(std::FILE* to, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), to);
   std::fflush(to);
+}
+
+// Writes the report of the run as asked; 0 or an error code.
+int write_report(const report_request& request, run_report report, file_system& files) {
+  report.program = "rekuper-cli";
+  report.version = version_text;
+  const std::string text = report_text(report, request.to_stdout() ? report_format::json : request.format);
+  if (!request.to_stdout()) return files.write_whole_file(request.path, text);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) return EIO;
+  return 0;
 }
 
 }  // namespace
@@ -48,20 +59,36 @@ int cli_main(std::span<const std::string_view> args, file_system& files, console
       break;
   }
 
-  console_view view(parsed.input, parsed.output, parsed.move ? transfer::move : transfer::copy, where);
+  // A report on stdout takes stdout for itself; the log goes to stderr,
+  // beside the progress line when that is a terminal.
+  if (parsed.report && parsed.report->to_stdout()) {
+    where.log = stderr;
+    where.log_shares_terminal = where.progress != nullptr;
+  }
+  console_view view(parsed.inputs.front(), parsed.output, parsed.move ? transfer::move : transfer::copy, where);
+  view.set_input_folders(parsed.inputs);
   view.set_options(parsed.options);
   recovery run(view, files);
   run.run();
   view.finish();
   if (run.totals().abandoned) return exit_interrupted;
 
-  if (blank(parsed.input) || blank(parsed.output)) return exit_usage;
+  bool blank_folder = blank(parsed.output);
+  for (const std::string& input : parsed.inputs) blank_folder = blank_folder || blank(input);
+  if (blank_folder) return exit_usage;
+  int status = run.totals().failures() ? exit_failures : exit_clean;
   if (view.log_error() != 0) {
     print(stderr, "rekuper-cli: Das Protokoll konnte nicht geschrieben werden: " +
                       german_reason(view.log_error(), files) + "\n");
-    return exit_failures;
+    status = exit_failures;
   }
-  return run.totals().failures() ? exit_failures : exit_clean;
+  if (parsed.report) {
+    if (const int error = write_report(*parsed.report, run.report(), files); error != 0) {
+      print(stderr, "rekuper-cli: Der Bericht konnte nicht geschrieben werden: " + german_reason(error, files) + "\n");
+      status = exit_failures;
+    }
+  }
+  return status;
 }
 
 }  // namespace rekuper::cli

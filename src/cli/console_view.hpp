@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bar_range.hpp"
 #include "run_view.hpp"
@@ -33,6 +34,14 @@ class console_view : public run_view {
   static streams standard_streams();
 
   std::string input_folder() override { return input_; }
+  std::vector<std::string> input_folders() override {
+    return inputs_.empty() ? std::vector<std::string>{input_} : inputs_;
+  }
+  // Several input folders for one run; the first is input_folder().
+  void set_input_folders(std::vector<std::string> folders) {
+    inputs_ = std::move(folders);
+    if (!inputs_.empty()) input_ = inputs_.front();
+  }
   std::string output_folder() override { return output_; }
   transfer transfer_choice() override { return choice_; }
   run_options options() override { return options_; }
@@ -88,6 +97,7 @@ class console_view : public run_view {
   void erase();
 
   std::string input_;
+  std::vector<std::string> inputs_;
   std::string output_;
   transfer choice_;
   run_options options_;

@@ -1,5 +1,6 @@
 #include "file_system.hpp"
 
+#include <cerrno>
 #include <cstring>
 
 namespace rekuper {
@@ -20,6 +21,12 @@ std::string file_system::error_text(int error) const {
   const char* text = std::strerror(error);
   return text != nullptr ? std::string(text) : "Fehler " + std::to_string(error);
 }
+
+file_facts file_system::entry_facts(const std::string&) { return {}; }
+
+int file_system::make_folder(const std::string&) { return ENOSYS; }
+
+int file_system::write_whole_file(const std::string&, std::string_view) { return ENOSYS; }
 
 std::string join_path(std::string_view folder, std::string_view name) {
   std::string path(folder);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ struct io_result {
   bool ok() const { return error == 0; }
 };
 
+// What a report tells of an entry beside its content.
+struct file_facts {
+  std::optional<std::int64_t> size;      // bytes, for a regular file
+  std::optional<std::int64_t> modified;  // seconds since 1970-01-01 UTC
+};
+
 // A file opened for examination. Closing is destruction.
 class open_file {
  public:
@@ -34,6 +41,9 @@ class open_file {
   // Reads up to buffer.size() bytes at the current position; fewer only at
   // the end of the file (implementations retry short reads and EINTR).
   virtual io_result read(std::span<std::uint8_t> buffer) = 0;
+  // Size and modification time as they were when the file was opened (by
+  // default unknown).
+  virtual file_facts facts() { return {}; }
 };
 
 // The *.CHK entries of one folder as one reading of it found them, and the
@@ -103,6 +113,23 @@ class file_system {
   // with error_abandoned; the run polls it between entries.
   void set_abandon_flag(const std::atomic<bool>* flag) { abandon_ = flag; }
   bool abandon_requested() const { return abandon_ != nullptr && abandon_->load(std::memory_order_relaxed); }
+
+  // Size and modification time of the entry at path itself (a symbolic link
+  // not followed); unknown by default.
+  virtual file_facts entry_facts(const std::string& path);
+
+  // Makes the folder path, whose parent must exist. 0 when it was made or a
+  // folder of that name is there already, else an error code.
+  virtual int make_folder(const std::string& path);
+
+  // Writes content to a new file next to path and gives it the name path
+  // once complete, replacing a file of that name: a failure leaves no
+  // partial file and an old file as it was.
+  virtual int write_whole_file(const std::string& path, std::string_view content);
+
+  // The folder text as a full path, for its name (a "." or ".." given as
+  // the folder); by default as given.
+  virtual std::string full_path(const std::string& path) { return path; }
 
  private:
   const std::atomic<bool>* abandon_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 
+#include "content_hash.hpp"
 #include "hex.hpp"
 #include "identify.hpp"
 #include "messages.hpp"
@@ -18,6 +20,21 @@ bool blank_after_trim(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) > 32) return false;
   return true;
+}
+
+std::int64_t seconds_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// A path below a folder from its relative form, whose folders are joined
+// with '/'.
+std::string below(std::string folder, std::string_view relative) {
+  while (!relative.empty()) {
+    const std::size_t slash = relative.find('/');
+    folder = join_path(folder, relative.substr(0, slash));
+    relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+  }
+  return folder;
 }
 
 class running_flag {
@@ -43,45 +60,71 @@ void recovery::run() {
   bar.set_max(0);
   bar.set_position(0);
   totals_ = {};
+  report_ = {};
+  report_.started = seconds_now();
+  report_.options = options_;
+  made_folders_.clear();
 
-  if (blank_after_trim(view_.input_folder())) {
+  const std::vector<std::string> inputs = view_.input_folders();
+  report_.input_folders = inputs;
+  bool input_missing = inputs.empty();
+  for (const std::string& input : inputs) input_missing = input_missing || blank_after_trim(input);
+  if (input_missing) {
     view_.append_log("Bitte gib das Verzeichnis der CHK-Dateien an !!!");
+    finish_report();
     return;
   }
-  if (blank_after_trim(view_.output_folder())) {
+  report_.output_folder = view_.output_folder();
+  if (blank_after_trim(report_.output_folder)) {
     view_.append_log("Bitte gib das Ausgabeverzeichnis an !!!");
+    finish_report();
     return;
   }
 
   files_.begin_run();
   view_.clear_log();
   view_.append_log("Geht los...");
+  if (options_.dry_run) view_.append_log("Probelauf: Es wird nichts kopiert oder verschoben");
   view_.append_log(separator);
   view_.process_messages();
 
-  // One listing serves the count and the work, and every source path is
-  // built from the folder it read: a folder picked meanwhile is the next
-  // run's.
-  listed_folder_ = view_.input_folder();
-  const folder_listing listing = files_.list_chk_entries(listed_folder_);
-  if (listing.error != 0) {
-    totals_.listing_error = listing.error;
-    view_.append_log(" !!! Das Verzeichnis konnte nicht gelesen werden: " + german_reason(listing.error, files_));
+  const std::vector<std::string> labels = input_labels(files_, inputs);
+  std::vector<walk_root> roots;
+  for (std::size_t i = 0; i < inputs.size(); ++i) roots.push_back({inputs[i], labels[i]});
+  const auto between_folders = [this] { view_.process_messages(); };
+
+  // One walk serves the count and the work, and every source path is built
+  // from the folder it listed: a folder picked meanwhile is the next run's.
+  // A folder that cannot be read is told right here; the run goes on with
+  // what was listed.
+  const folder_walk walk = walk_folders(files_, roots, between_folders);
+  for (const walk_failure& failure : walk.failures) {
+    ++totals_.unreadable_folders;
+    const std::string reason = german_reason(failure.error, files_);
+    report_.folder_failures.push_back({failure.relative, reason});
+    if (failure.relative.empty()) {
+      totals_.listing_error = failure.error;
+      view_.append_log(" !!! Das Verzeichnis konnte nicht gelesen werden: " + reason);
+    } else {
+      view_.append_log(" !!! Das Verzeichnis " + display_name(failure.relative) +
+                       " konnte nicht gelesen werden: " + reason);
+    }
   }
-  const std::int64_t n = static_cast<std::int64_t>(listing.names.size());
+  const std::int64_t n = static_cast<std::int64_t>(walk.entries.size());
   totals_.entries = n;
   bar.set_max(n);
   view_.process_messages();
   view_.append_log(std::to_string(n) + " .CHK Dateien im VZ gefunden!");
 
+  report_.entries.reserve(walk.entries.size());
   std::int64_t examined = 0;
   bool abandoned = false;
-  for (const std::string& name : listing.names) {
+  for (const walked_entry& entry : walk.entries) {
     if (files_.abandon_requested()) {
       abandoned = true;
       break;
     }
-    const int found = ProcessChkFile(name);
+    const int found = ProcessChkFile(walk.folders[entry.folder], entry.name);
     if (entry_end_ == entry_end::examination_abandoned) {
       abandoned = true;  // not examined: not counted
       break;
@@ -103,6 +146,7 @@ void recovery::run() {
     view_.append_log(" !!! Abgebrochen");
     view_.append_log(separator);
     if (examined > 0) write_statistics(examined);
+    finish_report();
     return;
   }
 
@@ -117,6 +161,7 @@ void recovery::run() {
   if (n > 0) write_statistics(n);
   view_.append_log("Ende :)");
   view_.append_log("P.S. Hoffentlich konnte ich dir helfen!");
+  finish_report();
 }
 
 void recovery::write_statistics(std::int64_t entries) {
@@ -129,21 +174,56 @@ void recovery::write_statistics(std::int64_t entries) {
   view_.append_log(separator);
 }
 
-void recovery::report_unreadable(const std::string& name, int error) {
-  ++totals_.unreadable;
-  view_.append_log(" !!! " + display_name(name) + " konnte nicht gelesen werden: " + german_reason(error, files_));
+void recovery::finish_report() {
+  report_.ended = seconds_now();
+  report_.totals = totals_;
+  report_.choice = view_.transfer_choice();
 }
 
-int recovery::ProcessChkFile(const std::string& name) {
+void recovery::report_unreadable(report_entry& entry, const std::string& shown, int error) {
+  ++totals_.unreadable;
+  entry.action = entry_action::failed;
+  entry.error = german_reason(error, files_);
+  view_.append_log(" !!! " + display_name(shown) + " konnte nicht gelesen werden: " + entry.error);
+}
+
+// The folders of a target below the output folder that are not there yet,
+// one level at a time; the output folder itself is never made.
+int recovery::make_target_folders(const std::string& relative_folder) {
+  const std::string output = view_.output_folder();
+  for (std::size_t end = relative_folder.find('/');; end = relative_folder.find('/', end + 1)) {
+    const std::string path = below(output, std::string_view(relative_folder).substr(0, end));
+    if (!made_folders_.count(path)) {
+      if (const int error = files_.make_folder(path); error != 0) return error;
+      made_folders_.insert(path);
+    }
+    if (end == std::string::npos) return 0;
+  }
+}
+
+int recovery::ProcessChkFile(const walked_folder& folder, const std::string& name) {
   entry_end_ = entry_end::done;
-  const std::string source = join_path(listed_folder_, name);
+  const std::string source = join_path(folder.path, name);
+  const std::string shown = relative_name(folder.relative, name);
+  report_entry& entry = report_.entries.emplace_back();
+  entry.filename = shown;
 
   open_outcome opened = files_.open_for_reading(source);
   CurrentChkFile = std::move(opened.file);
   if (!CurrentChkFile) {
-    if (opened.error != EISDIR) report_unreadable(name, opened.error);  // a folder is silently skipped
+    const file_facts facts = files_.entry_facts(source);
+    entry.modified = facts.modified;
+    if (opened.error == EISDIR) {  // a folder is silently skipped
+      entry.action = entry_action::skipped_folder;
+      return 0;
+    }
+    entry.size = facts.size;
+    report_unreadable(entry, shown, opened.error);
     return 0;
   }
+  const file_facts facts = CurrentChkFile->facts();
+  entry.size = facts.size;
+  entry.modified = facts.modified;
 
   const auto mode = options_.extended ? identification_mode::extended : identification_mode::standard;
   const file_head head = read_head(*CurrentChkFile, mode);
@@ -154,43 +234,71 @@ int recovery::ProcessChkFile(const std::string& name) {
                               head.first_part);
     read_error = found.read_error;
   }
-  if (read_error != 0 || blank_after_trim(found.extension)) CurrentChkFile.reset();
+  const bool identified = !blank_after_trim(found.extension);
+  if (read_error == 0 && identified && options_.hash) {
+    const content_digest digest = hash_content(*CurrentChkFile);
+    read_error = digest.error;
+    entry.sha256 = digest.hex;
+  }
+  if (read_error != 0 || !identified) CurrentChkFile.reset();
 
   if (read_error == error_abandoned) {
     entry_end_ = entry_end::examination_abandoned;
+    report_.entries.pop_back();  // not examined: not in the report either
     return 0;
   }
   if (read_error != 0) {
-    report_unreadable(name, read_error);
+    entry.sha256.clear();
+    report_unreadable(entry, shown, read_error);
     return 0;
   }
-  if (blank_after_trim(found.extension)) {
-    if (options_.extended) view_.append_log(" ??? " + display_name(name) + " nicht erkannt");
+  if (!identified) {
+    entry.action = entry_action::not_identified;
+    if (options_.extended) view_.append_log(" ??? " + display_name(shown) + " nicht erkannt");
     return 0;
   }
+  entry.extension = found.extension.substr(found.extension[0] == '.' ? 1 : 0);
+  entry.basis = found.basis;
 
-  view_.append_log(" --> " + display_name(name) + " als " + found.extension + " identifiziert");
+  view_.append_log(" --> " + display_name(shown) + " als " + found.extension + " identifiziert");
 
-  // The copy or move is made of the file just examined, from its open
-  // handle where the file system can.
-  const transfer choice = view_.transfer_choice();
+  // Where the file goes below the output folder: in a folder named after
+  // its type when sorting by type, in the folder it came from when that is
+  // not the input folder itself.
+  std::string relative_folder = options_.by_type ? entry.extension : std::string();
+  if (!folder.relative.empty()) relative_folder += (relative_folder.empty() ? "" : "/") + folder.relative;
+  const std::string target_name = relative_name(relative_folder, name + found.extension);
+
+  const transfer choice = options_.dry_run ? transfer::none : view_.transfer_choice();
+  entry.action = entry_action::identified;
   if (choice == transfer::none) {
     CurrentChkFile.reset();
+    if (options_.dry_run) entry.target = target_name;  // where the file would go
     return 1;
   }
-  const std::string to = join_path(view_.output_folder(), name + found.extension);
-  const int error = choice == transfer::copy ? files_.copy_examined(std::move(CurrentChkFile), source, to)
-                                             : files_.move_examined(std::move(CurrentChkFile), source, to);
+  // The copy or move is made of the file just examined, from its open
+  // handle where the file system can.
+  const std::string to = below(view_.output_folder(), target_name);
+  int error = relative_folder.empty() ? 0 : make_target_folders(relative_folder);
+  if (error == 0)
+    error = choice == transfer::copy ? files_.copy_examined(std::move(CurrentChkFile), source, to)
+                                     : files_.move_examined(std::move(CurrentChkFile), source, to);
+  CurrentChkFile.reset();
   if (error == 0) {
     ++totals_.transferred;
-  } else {
-    ++totals_.not_moved;
-    if (error == error_abandoned) entry_end_ = entry_end::transfer_abandoned;  // no trace of it is left
-    else
-      view_.append_log(std::string(choice == transfer::copy ? " !!! Kopieren fehlgeschlagen: "
-                                                            : " !!! Verschieben fehlgeschlagen: ") +
-                       german_reason(error, files_));
+    entry.action = choice == transfer::copy ? entry_action::copied : entry_action::moved;
+    entry.target = target_name;
+    return 1;
   }
+  ++totals_.not_moved;
+  entry.action = entry_action::failed;
+  entry.error = german_reason(error, files_);
+  entry.sha256.clear();
+  if (error == error_abandoned) entry_end_ = entry_end::transfer_abandoned;  // no trace of it is left
+  else
+    view_.append_log(
+        std::string(choice == transfer::copy ? " !!! Kopieren fehlgeschlagen: " : " !!! Verschieben fehlgeschlagen: ") +
+        entry.error);
   return 1;
 }
 

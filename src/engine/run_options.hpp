@@ -10,6 +10,7 @@ struct run_options {
   bool recursive = false;  // Unterordner einbeziehen, --recursive
   bool by_type = false;    // Nach Dateityp einsortieren, --by-type
   bool dry_run = false;    // Nur erkennen (Probelauf), --dry-run
+  bool hash = false;       // checksums of the identified files for the report, --hash
 };
 
 }  // namespace rekuper

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run_options.hpp"
 
@@ -37,6 +38,9 @@ class run_view {
   // edtInputVZ, edtOutputVZ: the folder texts, exactly as the edits hold them.
   virtual std::string input_folder() = 0;
   virtual std::string output_folder() = 0;
+  // The input folders of a run, read once when it starts: the text of
+  // edtInputVZ in the windows; the command line may give several.
+  virtual std::vector<std::string> input_folders() { return {input_folder()}; }
 
   // RadioGroup1, read once per identified file.
   virtual transfer transfer_choice() = 0;

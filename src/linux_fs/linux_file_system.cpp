@@ -118,6 +118,8 @@ class posix_open_file : public open_file {
   int descriptor_number() const { return fd_.get(); }
   const struct stat& status_at_open() const { return status_; }
 
+  file_facts facts() override { return {status_.st_size, status_.st_mtim.tv_sec}; }
+
   io_result size() override {
     struct stat status {};
     if (const os_result stated = calls_.fstat(fd_.get(), status); !stated.ok()) return {-1, stated.error};

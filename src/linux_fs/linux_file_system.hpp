@@ -52,6 +52,13 @@ class linux_file_system : public file_system {
   void begin_run() override;
   int flush_output() override;
 
+  // For the options of a run and its report (linux_output_files.cpp).
+  file_facts entry_facts(const std::string& path) override;
+  int make_folder(const std::string& path) override;
+  // A hidden temporary file in the same folder, flushed, renamed over path.
+  int write_whole_file(const std::string& path, std::string_view content) override;
+  std::string full_path(const std::string& path) override;
+
   // The prefix of every temporary file this class makes in an output folder.
   static constexpr std::string_view temporary_prefix = ".rekuper-";
 

@@ -95,6 +95,8 @@ os_result os_calls::link_descriptor(int fd, const char* to_path) {
 
 os_result os_calls::unlink(const char* path) { return from(::unlink(path)); }
 
+os_result os_calls::mkdir(const char* path, mode_t mode) { return from(::mkdir(path, mode)); }
+
 os_calls& system_calls() {
   static os_calls calls;
   return calls;

@@ -56,6 +56,7 @@ class os_calls {
   // replaces (EEXIST).
   virtual os_result link_descriptor(int fd, const char* to);
   virtual os_result unlink(const char* path);
+  virtual os_result mkdir(const char* path, mode_t mode);
 };
 
 // The calls as the system makes them.

@@ -148,7 +148,7 @@ TEST(Cli, ExtendedIdentificationNamesTodaysFormatsAndWhatItCannot) {
   EXPECT_EQ(read_file(f.out + "/FILE0001.CHK.txt"), testing::unknown_sample());
 
   const outcome help = run_cli(f.dir, {"--help"});
-  EXPECT_NE(help.out.find("  --extended erweiterte Erkennung"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("  --extended      erweiterte Erkennung"), std::string::npos) << help.out;
 }
 
 TEST(Cli, TheLocaleGivesTheDecimalSeparator) {
@@ -203,7 +203,7 @@ TEST(Cli, ExitStatusAndOutputForEveryKindOfCall) {
        false},
       {"both empty", {"", ""}, 2, lines({"Bitte gib das Verzeichnis der CHK-Dateien an !!!"}), false},
       {"one folder only", {scratch.path()}, 2, "", true},
-      {"three folders", {"a", "b", "c"}, 2, "", true},
+      {"two input folders", {scratch.folder("empty1"), scratch.folder("empty2"), scratch.path()}, 0, empty_log, false},
       {"unknown option", {"--copy", "a", "b"}, 2, "", true},
       {"version", {"--version"}, 0, "rekuper-cli " REKUPER_VERSION "\n", false},
       {"folders after --", {"--", "-missing", scratch.path()}, 1, missing_log, false},
@@ -222,8 +222,11 @@ TEST(Cli, HelpIsGermanUsage) {
   temp_folder scratch;
   const outcome run = run_cli(scratch, {"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind("Aufruf: rekuper-cli [--move] EINGABE AUSGABE\n", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.rfind("Aufruf: rekuper-cli [OPTIONEN] EINGABE... AUSGABE\n", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("Rückgabewert"), std::string::npos);
+  for (const char* flag : {"--move", "--extended", "--recursive", "--by-type", "--dry-run", "--report DATEI", "--hash",
+                           "--help", "--version"})
+    EXPECT_NE(run.out.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
   EXPECT_EQ(run.err, "");
 }
 

@@ -55,6 +55,8 @@ class fake_file_system : public file_system {
   void fail_listing(const std::string& folder, int error, std::size_t names_before = 0) {
     listing_faults_[normal(folder)] = {names_before, error};
   }
+  // Making this folder fails with `error`.
+  void fail_make_folder(const std::string& path, int error = EACCES) { make_folder_faults_[normal(path)] = error; }
   // The files in `folder` may hold at most `capacity` bytes together.
   void set_capacity(const std::string& folder, std::int64_t capacity) { capacity_[normal(folder)] = capacity; }
   // Called with the path of every open for examination.
@@ -80,6 +82,7 @@ class fake_file_system : public file_system {
   int opens = 0;
   int copies = 0;
   int moves = 0;
+  int folders_made = 0;
 
   // --- file_system ---
   folder_listing list_chk_entries(const std::string& folder) override {
@@ -154,6 +157,17 @@ class fake_file_system : public file_system {
     return 0;
   }
 
+  int make_folder(const std::string& path) override {
+    const std::string folder = normal(path);
+    if (const auto fault = make_folder_faults_.find(folder); fault != make_folder_faults_.end()) return fault->second;
+    if (folders_.count(folder)) return 0;
+    if (entries_.count(folder)) return EEXIST;
+    if (!folders_.count(folder_of(folder))) return ENOENT;
+    ++folders_made;
+    add_folder(folder, device_of(folder_of(folder)));
+    return 0;
+  }
+
  private:
   struct entry {
     kind what = kind::file;
@@ -214,6 +228,7 @@ class fake_file_system : public file_system {
   std::map<std::string, int> move_faults_;
   std::map<std::string, std::int64_t> capacity_;
   std::map<std::string, std::pair<std::size_t, int>> listing_faults_;
+  std::map<std::string, int> make_folder_faults_;
 };
 
 }  // namespace rekuper::testing

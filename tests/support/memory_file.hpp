@@ -30,6 +30,7 @@ class memory_file : public open_file {
   void fail_seek(int error = EIO) { seek_error_ = error; }
   void fail_size(int error = EIO) { size_error_ = error; }
 
+  file_facts facts() override { return {size_, std::nullopt}; }
   io_result size() override {
     if (size_error_) return {-1, size_error_};
     return {size_, 0};

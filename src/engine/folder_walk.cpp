@@ -1,0 +1,72 @@
+#include "folder_walk.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace rekuper {
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || (path_separator == '\\' && c == '\\'); }
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The last name of a folder text, "" for a root; "." and ".." as they stand.
+std::string last_name(std::string_view path) {
+  while (!path.empty() && is_separator(path.back())) path.remove_suffix(1);
+  if (path_separator == '\\' && path.size() == 2 && path[1] == ':') return std::string(path.substr(0, 1));
+  std::size_t cut = path.size();
+  while (cut > 0 && !is_separator(path[cut - 1])) --cut;
+  return std::string(path.substr(cut));
+}
+
+std::string label_of(file_system& files, const std::string& folder) {
+  std::string name = last_name(folder);
+  if (name == "." || name == "..") name = last_name(files.full_path(folder));
+  if (name == "." || name == "..") name.clear();
+  return name.empty() ? "root" : name;
+}
+
+}  // namespace
+
+std::string relative_name(const std::string& relative, const std::string& name) {
+  if (relative.empty()) return name;
+  std::string shown = relative;
+  shown += '/';
+  shown += name;
+  return shown;
+}
+
+std::vector<std::string> input_labels(file_system& files, std::span<const std::string> folders) {
+  if (folders.size() <= 1) return std::vector<std::string>(folders.size());
+  std::vector<std::string> labels;
+  std::set<std::string> taken;  // in lower case: output folders may not tell case apart
+  for (const std::string& folder : folders) {
+    const std::string name = label_of(files, folder);
+    std::string label = name;
+    for (int repeat = 2; taken.count(lower_ascii(label)); ++repeat) label = name + "-" + std::to_string(repeat);
+    taken.insert(lower_ascii(label));
+    labels.push_back(std::move(label));
+  }
+  return labels;
+}
+
+folder_walk walk_folders(file_system& files, std::span<const walk_root> roots,
+                         const std::function<void()>& between_folders) {
+  folder_walk walk;
+  for (const walk_root& root : roots) {
+    const std::size_t index = walk.folders.size();
+    if (index > 0 && between_folders) between_folders();
+    walk.folders.push_back({root.path, root.label});
+    folder_listing listing = files.list_chk_entries(root.path);
+    if (listing.error != 0) walk.failures.push_back({root.label, listing.error});
+    for (std::string& name : listing.names) walk.entries.push_back({index, std::move(name)});
+  }
+  return walk;
+}
+
+}  // namespace rekuper

@@ -1,0 +1,62 @@
+#pragma once
+// The entries of a run: the *.CHK entries of each input folder in the order
+// the folders were given, and with subfolders those of every folder below,
+// depth first (a folder's own entries, then each subfolder, all in byte
+// order of name).
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "file_system.hpp"
+
+namespace rekuper {
+
+// An input folder and the name its entries go by: empty for the one input
+// folder of a run, whose entries are shown by their bare names.
+struct walk_root {
+  std::string path;
+  std::string label;
+};
+
+// A folder whose entries a run takes: its path for the file system, and
+// where it stands below the output folder, folders joined with '/' (empty
+// for the one input folder itself).
+struct walked_folder {
+  std::string path;
+  std::string relative;
+};
+
+struct walked_entry {
+  std::size_t folder = 0;  // index into folder_walk::folders
+  std::string name;
+};
+
+// A folder that could not be listed, or not wholly; relative as above.
+struct walk_failure {
+  std::string relative;
+  int error = 0;
+};
+
+struct folder_walk {
+  std::vector<walked_folder> folders;
+  std::vector<walked_entry> entries;
+  std::vector<walk_failure> failures;
+};
+
+// between_folders is called between two folders' listings.
+folder_walk walk_folders(file_system& files, std::span<const walk_root> roots,
+                         const std::function<void()>& between_folders = {});
+
+// What a relative folder and an entry name are shown as: "FOUND.001/FILE0000.CHK".
+std::string relative_name(const std::string& relative, const std::string& name);
+
+// The names the entries of several input folders go by: each folder's last
+// name ("FOUND.000"), a root's drive letter or "root"; a name met again
+// (in any letter case) gets "-2", "-3", ... in the order given. For a
+// single folder, one empty name.
+std::vector<std::string> input_labels(file_system& files, std::span<const std::string> folders);
+
+}  // namespace rekuper

@@ -1,0 +1,25 @@
+#pragma once
+// The report of a run as a file: CSV (RFC 4180, UTF-8, a header line, one
+// line per entry, CRLF line ends) or JSON (one object with the run's facts
+// and an array "files"). Both have the same fields per entry; the field
+// sha256 only when the run computed checksums.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run_report.hpp"
+
+namespace rekuper {
+
+enum class report_format { csv, json };
+
+// The format that a report file name asks for by its ending (.csv, .json in
+// any letter case); none for any other name.
+std::optional<report_format> report_format_for(std::string_view file_name);
+
+std::string report_csv(const run_report& report);
+std::string report_json(const run_report& report);
+std::string report_text(const run_report& report, report_format format);
+
+}  // namespace rekuper

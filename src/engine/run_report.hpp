@@ -1,0 +1,55 @@
+#pragma once
+// The report of a run: the run's facts and what became of every entry, as
+// report_csv and report_json write it. Texts are kept as the run met them
+// (names and paths as bytes); the writers escape them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run_options.hpp"
+#include "run_totals.hpp"
+#include "run_view.hpp"
+
+namespace rekuper {
+
+enum class entry_action { copied, moved, identified, not_identified, skipped_folder, failed };
+
+// The English word for an action, as reports write it.
+std::string_view action_word(entry_action action);
+
+struct report_entry {
+  std::string filename;                  // relative path as in the log, folders joined with '/'
+  std::optional<std::int64_t> size;      // bytes; none for folders and where unknown
+  std::optional<std::int64_t> modified;  // seconds since 1970-01-01 UTC
+  std::string extension;                 // without the dot; empty when not identified
+  std::string basis;                     // the rule that decided; empty when not identified
+  entry_action action = entry_action::not_identified;
+  std::string target;  // relative to the output folder; empty when nothing went (or would go) there
+  std::string error;   // the reason of the failure line, UTF-8
+  std::string sha256;  // lower-case hex of the content as examined, with the option only
+};
+
+// A folder that could not be listed, or not wholly.
+struct report_folder_failure {
+  std::string folder;  // relative as in the log; empty for the one input folder itself
+  std::string error;
+};
+
+struct run_report {
+  std::string program;  // set by the front end
+  std::string version;
+  std::int64_t started = 0;  // seconds since 1970-01-01 UTC
+  std::int64_t ended = 0;
+  std::vector<std::string> input_folders;
+  std::string output_folder;
+  transfer choice = transfer::copy;  // as it stood at the end of the run
+  run_options options;
+  run_totals totals;
+  std::vector<report_folder_failure> folder_failures;
+  std::vector<report_entry> entries;
+};
+
+}  // namespace rekuper

@@ -1,0 +1,23 @@
+#pragma once
+// The figures of a run: what its statistics and exit status are made of.
+
+#include <cstdint>
+
+namespace rekuper {
+
+struct run_totals {
+  std::int64_t entries = 0;             // n
+  std::int64_t identified = 0;          // k
+  std::int64_t unreadable = 0;          // entries that could not be examined
+  std::int64_t not_moved = 0;           // identified files whose copy or move failed
+  std::int64_t transferred = 0;         // identified files copied or moved
+  std::int64_t unreadable_folders = 0;  // input folders and subfolders that could not be (wholly) listed
+  int listing_error = 0;                // why the one input folder of a run could not be read (wholly)
+  int flush_error = 0;                  // why the output could not be written out at the end
+  bool abandoned = false;               // stopped on request; entries counts those examined
+  bool failures() const {
+    return unreadable > 0 || not_moved > 0 || unreadable_folders > 0 || listing_error != 0 || flush_error != 0;
+  }
+};
+
+}  // namespace rekuper

@@ -1,0 +1,86 @@
+// What the options of a run and its report ask of the disk beyond the
+// examination, the copies and the moves: facts of an entry, the folders
+// of sorted targets, the report file, the full path of a folder text.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "linux_file_system.hpp"
+
+namespace rekuper {
+
+namespace {
+
+std::string folder_part(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+file_facts linux_file_system::entry_facts(const std::string& path) {
+  struct stat status {};
+  if (!calls_.lstat(path.c_str(), status).ok()) return {};
+  file_facts facts;
+  if (S_ISREG(status.st_mode)) facts.size = status.st_size;
+  facts.modified = status.st_mtim.tv_sec;
+  return facts;
+}
+
+int linux_file_system::make_folder(const std::string& path) {
+  const os_result made = calls_.mkdir(path.c_str(), 0777);
+  if (made.ok()) return 0;
+  if (made.error == EEXIST) {
+    struct stat status {};
+    if (calls_.lstat(path.c_str(), status).ok() && S_ISDIR(status.st_mode)) return 0;
+  }
+  return made.error;
+}
+
+int linux_file_system::write_whole_file(const std::string& path, std::string_view content) {
+  const std::string folder = folder_part(path);
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = next_temporary_name(folder);
+    const os_result created = calls_.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (created.error == EEXIST || created.error == EINTR) continue;
+    if (!created.ok()) return created.error;
+    fd = static_cast<int>(created.value);
+  }
+  if (fd < 0) return EEXIST;
+
+  // The temporary file goes again on every way out but the last.
+  int error = 0;
+  auto rest = std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+  while (error == 0 && !rest.empty()) {
+    const os_result put = calls_.write(fd, rest);
+    if (put.error == EINTR) continue;
+    if (!put.ok()) error = put.error;
+    else if (put.value == 0) error = ENOSPC;
+    else rest = rest.subspan(static_cast<std::size_t>(put.value));
+  }
+  if (error == 0) {
+    os_result flushed;
+    do flushed = calls_.fsync(fd);
+    while (flushed.error == EINTR);
+    if (!flushed.ok() && flushed.error != EINVAL) error = flushed.error;
+  }
+  const os_result closed = calls_.close(fd);
+  if (error == 0 && !closed.ok() && closed.error != EINTR) error = closed.error;
+  if (error == 0) error = calls_.rename(temporary.c_str(), path.c_str()).error;
+  if (error != 0) calls_.unlink(temporary.c_str());
+  return error;
+}
+
+std::string linux_file_system::full_path(const std::string& path) {
+  const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), &::free);
+  return resolved ? std::string(resolved.get()) : path;
+}
+
+}  // namespace rekuper
