@@ -22,6 +22,12 @@ std::string file_system::error_text(int error) const {
   return text != nullptr ? std::string(text) : "Fehler " + std::to_string(error);
 }
 
+folder_listing_with_subfolders file_system::list_with_subfolders(const std::string& folder) {
+  return {list_chk_entries(folder), {}};
+}
+
+std::optional<folder_id> file_system::identify_folder(const std::string&) { return std::nullopt; }
+
 file_facts file_system::entry_facts(const std::string&) { return {}; }
 
 int file_system::make_folder(const std::string&) { return ENOSYS; }

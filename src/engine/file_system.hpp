@@ -54,6 +54,22 @@ struct folder_listing {
   int error = 0;
 };
 
+// A folder's *.CHK entries as list_chk_entries gives them, and the names of
+// its subfolders: folders of any name (those named like *.CHK too), not
+// symbolic links to folders; sorted bytewise.
+struct folder_listing_with_subfolders {
+  folder_listing listing;
+  std::vector<std::string> subfolders;
+};
+
+// What tells one folder from another, however it is named: device and
+// file number, or on Windows volume and file index.
+struct folder_id {
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  friend bool operator==(const folder_id&, const folder_id&) = default;
+};
+
 struct open_outcome {
   std::unique_ptr<open_file> file;  // set on success
   int error = 0;                    // EISDIR for a folder
@@ -113,6 +129,13 @@ class file_system {
   // with error_abandoned; the run polls it between entries.
   void set_abandon_flag(const std::atomic<bool>* flag) { abandon_ = flag; }
   bool abandon_requested() const { return abandon_ != nullptr && abandon_->load(std::memory_order_relaxed); }
+  // The listing of folder with its subfolders, in one reading of it; by
+  // default list_chk_entries and no subfolders.
+  virtual folder_listing_with_subfolders list_with_subfolders(const std::string& folder);
+
+  // The identity of the folder at path (symbolic links followed); none when
+  // it cannot be found out.
+  virtual std::optional<folder_id> identify_folder(const std::string& path);
 
   // Size and modification time of the entry at path itself (a symbolic link
   // not followed); unknown by default.

@@ -1,6 +1,7 @@
 #include "folder_walk.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace rekuper {
@@ -55,16 +56,68 @@ std::vector<std::string> input_labels(file_system& files, std::span<const std::s
   return labels;
 }
 
-folder_walk walk_folders(file_system& files, std::span<const walk_root> roots,
+folder_walk walk_folders(file_system& files, std::span<const walk_root> roots, const walk_scope& scope,
                          const std::function<void()>& between_folders) {
   folder_walk walk;
+  if (!scope.subfolders) {
+    for (const walk_root& root : roots) {
+      const std::size_t index = walk.folders.size();
+      if (index > 0 && between_folders) between_folders();
+      walk.folders.push_back({root.path, root.label});
+      folder_listing listing = files.list_chk_entries(root.path);
+      if (listing.error != 0) walk.failures.push_back({root.label, listing.error});
+      for (std::string& name : listing.names) walk.entries.push_back({index, std::move(name)});
+    }
+    return walk;
+  }
+
+  // Depth first without recursion, so that no depth of folders can exhaust
+  // the stack: the folders still to walk, the next one on top, each with
+  // its identity and the place of the folder above it among those walked.
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  struct pending {
+    std::string path;
+    std::string relative;
+    std::optional<folder_id> id;
+    std::size_t above;
+  };
+  struct walked_folder_id {
+    std::optional<folder_id> id;
+    std::size_t above;
+  };
+  const std::optional<folder_id> output = files.identify_folder(scope.output_folder);
+  std::vector<walked_folder_id> walked;
+  std::vector<pending> stack;
+
   for (const walk_root& root : roots) {
-    const std::size_t index = walk.folders.size();
-    if (index > 0 && between_folders) between_folders();
-    walk.folders.push_back({root.path, root.label});
-    folder_listing listing = files.list_chk_entries(root.path);
-    if (listing.error != 0) walk.failures.push_back({root.label, listing.error});
-    for (std::string& name : listing.names) walk.entries.push_back({index, std::move(name)});
+    stack.push_back({root.path, root.label, files.identify_folder(root.path), none});
+    while (!stack.empty()) {
+      pending folder = std::move(stack.back());
+      stack.pop_back();
+      const std::size_t index = walk.folders.size();
+      if (index > 0 && between_folders) between_folders();
+      walk.folders.push_back({folder.path, folder.relative});
+
+      folder_listing_with_subfolders listed = files.list_with_subfolders(folder.path);
+      if (listed.listing.error != 0) walk.failures.push_back({folder.relative, listed.listing.error});
+      for (std::string& name : listed.listing.names) walk.entries.push_back({index, std::move(name)});
+
+      const std::size_t self = walked.size();
+      walked.push_back({folder.id, folder.above});
+      const std::size_t first_child = stack.size();
+      for (const std::string& name : listed.subfolders) {
+        std::string path = join_path(folder.path, name);
+        const std::optional<folder_id> id = files.identify_folder(path);
+        if (id && output && *id == *output) continue;  // the output folder is never walked as input
+        bool met_above = false;
+        for (std::size_t at = self; id && at != none && !met_above; at = walked[at].above)
+          met_above = walked[at].id == id;
+        if (met_above) continue;
+        stack.push_back({std::move(path), relative_name(folder.relative, name), id, self});
+      }
+      // Subfolders in byte order of name: the first one on top.
+      std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first_child), stack.end());
+    }
   }
   return walk;
 }

@@ -2,7 +2,8 @@
 // The entries of a run: the *.CHK entries of each input folder in the order
 // the folders were given, and with subfolders those of every folder below,
 // depth first (a folder's own entries, then each subfolder, all in byte
-// order of name).
+// order of name). Symbolic links to folders are not followed, and a folder
+// met again below itself (through a bind mount) is not walked again.
 
 #include <cstddef>
 #include <functional>
@@ -46,8 +47,16 @@ struct folder_walk {
   std::vector<walk_failure> failures;
 };
 
+// How far a walk goes.
+struct walk_scope {
+  bool subfolders = false;  // the folders below each input folder too
+  // Never descended into: the output folder (unless it is an input folder
+  // itself), found by its identity whatever it is called.
+  std::string output_folder;
+};
+
 // between_folders is called between two folders' listings.
-folder_walk walk_folders(file_system& files, std::span<const walk_root> roots,
+folder_walk walk_folders(file_system& files, std::span<const walk_root> roots, const walk_scope& scope = {},
                          const std::function<void()>& between_folders = {});
 
 // What a relative folder and an entry name are shown as: "FOUND.001/FILE0000.CHK".

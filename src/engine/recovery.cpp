@@ -97,7 +97,7 @@ void recovery::run() {
   // from the folder it listed: a folder picked meanwhile is the next run's.
   // A folder that cannot be read is told right here; the run goes on with
   // what was listed.
-  const folder_walk walk = walk_folders(files_, roots, between_folders);
+  const folder_walk walk = walk_folders(files_, roots, {options_.recursive, report_.output_folder}, between_folders);
   for (const walk_failure& failure : walk.failures) {
     ++totals_.unreadable_folders;
     const std::string reason = german_reason(failure.error, files_);

@@ -212,8 +212,12 @@ bool has_chk_suffix(std::string_view name) {
 
 // --- listing ----------------------------------------------------------------
 
+// One reading of folder: the names that accept takes and, when asked for,
+// the names of its subfolders (symbolic links are not followed: their type
+// is the link's).
 template <typename Accept>
-folder_listing linux_file_system::read_folder(const std::string& folder, Accept accept) {
+folder_listing linux_file_system::read_folder(const std::string& folder, Accept accept,
+                                              std::vector<std::string>* subfolders) {
   folder_listing listing;
   const os_result opened = open_retrying(calls_, folder, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (!opened.ok()) {
@@ -242,6 +246,15 @@ folder_listing linux_file_system::read_folder(const std::string& folder, Accept 
       const std::size_t room = record - offsetof(struct dirent64, d_name);
       const std::string_view name(start, strnlen(start, room));
       if (name != "." && name != ".." && accept(name)) listing.names.emplace_back(name);
+      if (subfolders != nullptr && name != "." && name != "..") {
+        unsigned char type = DT_UNKNOWN;
+        std::memcpy(&type, directory_buffer_.data() + at + offsetof(struct dirent64, d_type), sizeof type);
+        if (type == DT_UNKNOWN) {  // some file systems leave it to a look at the entry
+          struct stat status {};
+          if (calls_.lstat(join_path(folder, name).c_str(), status).ok() && S_ISDIR(status.st_mode)) type = DT_DIR;
+        }
+        if (type == DT_DIR) subfolders->emplace_back(name);
+      }
       at += record;
     }
   }
@@ -252,6 +265,14 @@ folder_listing linux_file_system::list_chk_entries(const std::string& folder) {
   folder_listing listing = read_folder(folder, has_chk_suffix);
   std::sort(listing.names.begin(), listing.names.end());
   return listing;
+}
+
+folder_listing_with_subfolders linux_file_system::list_with_subfolders(const std::string& folder) {
+  folder_listing_with_subfolders listed;
+  listed.listing = read_folder(folder, has_chk_suffix, &listed.subfolders);
+  std::sort(listed.listing.names.begin(), listed.listing.names.end());
+  std::sort(listed.subfolders.begin(), listed.subfolders.end());
+  return listed;
 }
 
 bool linux_file_system::folder_has_exact_name(const std::string& folder, std::string_view name) {

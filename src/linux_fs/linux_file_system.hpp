@@ -43,6 +43,7 @@ class linux_file_system : public file_system {
   explicit linux_file_system(os_calls& calls = system_calls()) : calls_(calls) {}
 
   folder_listing list_chk_entries(const std::string& folder) override;
+  folder_listing_with_subfolders list_with_subfolders(const std::string& folder) override;
   open_outcome open_for_reading(const std::string& path) override;
   int copy_file(const std::string& source, const std::string& target) override;
   // Copies from the examined file's own descriptor.
@@ -53,6 +54,7 @@ class linux_file_system : public file_system {
   int flush_output() override;
 
   // For the options of a run and its report (linux_output_files.cpp).
+  std::optional<folder_id> identify_folder(const std::string& path) override;
   file_facts entry_facts(const std::string& path) override;
   int make_folder(const std::string& path) override;
   // A hidden temporary file in the same folder, flushed, renamed over path.
@@ -87,7 +89,7 @@ class linux_file_system : public file_system {
   std::string next_temporary_name(const std::string& folder);
   void record_written(const std::string& target, const struct stat& status);
   template <typename Accept>
-  folder_listing read_folder(const std::string& folder, Accept accept);
+  folder_listing read_folder(const std::string& folder, Accept accept, std::vector<std::string>* subfolders = nullptr);
 
   os_calls& calls_;
   std::vector<std::byte> directory_buffer_;

@@ -1,6 +1,7 @@
 // What the options of a run and its report ask of the disk beyond the
-// examination, the copies and the moves: facts of an entry, the folders
-// of sorted targets, the report file, the full path of a folder text.
+// listing, the examination, the copies and the moves: the identity of a
+// folder, facts of an entry, the folders of sorted targets, the report
+// file, the full path of a folder text.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -22,6 +23,18 @@ std::string folder_part(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<folder_id> linux_file_system::identify_folder(const std::string& path) {
+  os_result opened;
+  do opened = calls_.open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  while (opened.error == EINTR);
+  if (!opened.ok()) return std::nullopt;
+  struct stat status {};
+  const bool known = calls_.fstat(static_cast<int>(opened.value), status).ok();
+  calls_.close(static_cast<int>(opened.value));
+  if (!known) return std::nullopt;
+  return folder_id{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
 
 file_facts linux_file_system::entry_facts(const std::string& path) {
   struct stat status {};

@@ -16,6 +16,13 @@ namespace rekuper::win32 {
 
 namespace {
 
+// A file time (100 ns since 1601-01-01 UTC) as seconds since 1970-01-01 UTC.
+std::int64_t unix_seconds(const FILETIME& time) {
+  constexpr std::int64_t seconds_from_1601_to_1970 = 11644473600;
+  const std::uint64_t ticks = std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
+  return static_cast<std::int64_t>(ticks / 10000000) - seconds_from_1601_to_1970;
+}
+
 bool ends_in_chk(std::wstring_view name) {
   if (name.size() < 4) return false;
   const std::wstring_view tail = name.substr(name.size() - 4);
@@ -31,6 +38,13 @@ class win32_open_file : public open_file {
 
   HANDLE handle() const { return handle_.get(); }
   std::int64_t size_at_open() const { return end_; }
+
+  file_facts facts() override {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!::GetFileInformationByHandle(handle_.get(), &information)) return {};
+    return {static_cast<std::int64_t>(std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow),
+            unix_seconds(information.ftLastWriteTime)};
+  }
 
   io_result size() override {
     LARGE_INTEGER size;
@@ -124,12 +138,23 @@ void remove_file(const std::wstring& path) {
 
 }  // namespace
 
-folder_listing win32_file_system::list_chk_entries(const std::string& folder) {
+folder_listing win32_file_system::list_chk_entries(const std::string& folder) { return read_folder(folder, nullptr); }
+
+folder_listing_with_subfolders win32_file_system::list_with_subfolders(const std::string& folder) {
+  folder_listing_with_subfolders listed;
+  listed.listing = read_folder(folder, &listed.subfolders);
+  return listed;
+}
+
+// One enumeration of folder: its *.CHK entries and, when asked for, the
+// names of its subfolders (all entries are enumerated then). Junctions and
+// symbolic links to folders are reparse points and not taken as folders.
+folder_listing win32_file_system::read_folder(const std::string& folder, std::vector<std::string>* subfolders) {
   folder_listing listing;
   const std::wstring folder_path = to_wide(folder);
   std::wstring pattern = folder_path;
   if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
-  pattern += L"*.CHK";
+  pattern += subfolders != nullptr ? L"*" : L"*.CHK";
 
   WIN32_FIND_DATAW entry;
   const find_handle search(::FindFirstFileW(pattern.c_str(), &entry));
@@ -148,11 +173,15 @@ folder_listing win32_file_system::list_chk_entries(const std::string& folder) {
   do {
     const std::wstring_view name(entry.cFileName);
     if (name == L"." || name == L"..") continue;
+    if (subfolders != nullptr && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+        (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+      subfolders->push_back(to_utf8(name));
     if (!ends_in_chk(name)) continue;  // matched through its short alias only
     listing.names.push_back(to_utf8(name));
   } while (::FindNextFileW(search.get(), &entry));
   if (const DWORD code = ::GetLastError(); code != ERROR_NO_MORE_FILES) listing.error = engine_error(code);
   std::sort(listing.names.begin(), listing.names.end());
+  if (subfolders != nullptr) std::sort(subfolders->begin(), subfolders->end());
   return listing;
 }
 
@@ -281,6 +310,81 @@ int win32_file_system::move_file(const std::string& source, const std::string& t
     return error;
   }
   return 0;
+}
+
+std::optional<folder_id> win32_file_system::identify_folder(const std::string& path) {
+  const std::wstring wide = to_wide(path);
+  const file_handle folder(::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder.valid()) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(folder.get(), &information)) return std::nullopt;
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::nullopt;
+  return folder_id{information.dwVolumeSerialNumber,
+                   std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+}
+
+file_facts win32_file_system::entry_facts(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(to_wide(path).c_str(), GetFileExInfoStandard, &data)) return {};
+  file_facts facts;
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    facts.size = static_cast<std::int64_t>(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
+  facts.modified = unix_seconds(data.ftLastWriteTime);
+  return facts;
+}
+
+int win32_file_system::make_folder(const std::string& path) {
+  const std::wstring wide = to_wide(path);
+  if (::CreateDirectoryW(wide.c_str(), nullptr)) return 0;
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_ALREADY_EXISTS) {
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+  }
+  return code == ERROR_SUCCESS ? EIO : engine_error(code);
+}
+
+int win32_file_system::write_whole_file(const std::string& path, std::string_view content) {
+  const std::wstring target = to_wide(path);
+  const std::wstring folder = folder_of(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring temporary = temporary_name(folder);
+    file_handle out(
+        ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.valid()) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
+      return code == ERROR_SUCCESS ? EIO : engine_error(code);
+    }
+    int error = 0;
+    for (std::size_t done = 0; error == 0 && done < content.size();) {
+      const std::size_t want = std::min<std::size_t>(content.size() - done, std::size_t{1} << 30);
+      DWORD put = 0;
+      if (!::WriteFile(out.get(), content.data() + done, static_cast<DWORD>(want), &put, nullptr)) error = last_error();
+      else if (put == 0) error = ENOSPC;
+      done += put;
+    }
+    if (error == 0 && !::FlushFileBuffers(out.get())) error = last_error();
+    out.reset();
+    if (error == 0 &&
+        !::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      error = last_error();
+    if (error != 0) remove_file(temporary);
+    return error;
+  }
+  return EEXIST;
+}
+
+std::string win32_file_system::full_path(const std::string& path) {
+  const std::wstring wide = to_wide(path);
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return path;
+  full.resize(written);
+  return to_utf8(full);
 }
 
 }  // namespace rekuper::win32

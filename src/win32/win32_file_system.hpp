@@ -19,6 +19,11 @@ class win32_file_system : public file_system {
   // not those matched through a short alias; sorted bytewise as UTF-8. A
   // folder without a matching entry is empty; a missing one is a failure.
   folder_listing list_chk_entries(const std::string& folder) override;
+  // The same over "FOLDER\*", with the names of its subfolders; junctions
+  // and symbolic links are not taken as folders.
+  folder_listing_with_subfolders list_with_subfolders(const std::string& folder) override;
+  // Volume serial number and file index (GetFileInformationByHandle).
+  std::optional<folder_id> identify_folder(const std::string& path) override;
 
   // CreateFileW: read access, no sharing, existing files only. A folder
   // gives EISDIR, anything but a disk file error_not_regular; a file held
@@ -43,7 +48,16 @@ class win32_file_system : public file_system {
   // Windows errors in German where known, else in the system's words.
   std::string error_text(int error) const override;
 
+  file_facts entry_facts(const std::string& path) override;
+  int make_folder(const std::string& path) override;
+  // A temporary file in the same folder, flushed, then MoveFileExW with
+  // MOVEFILE_REPLACE_EXISTING.
+  int write_whole_file(const std::string& path, std::string_view content) override;
+  // GetFullPathNameW.
+  std::string full_path(const std::string& path) override;
+
  private:
+  folder_listing read_folder(const std::string& folder, std::vector<std::string>* subfolders);
   int copy_from(HANDLE in, std::int64_t size, const std::wstring& to, bool exclusive);
 
   written_files written_;  // by this run

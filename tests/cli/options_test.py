@@ -191,6 +191,30 @@ class SortingAndDryRun(Scratch):
                 os.remove(report)
 
 
+class Subfolders(Scratch):
+    def test_recursive_run_sorted_by_type_with_its_report(self):
+        write(self.path("disk", "FOUND.000", "FILE0000.CHK"), JPEG)
+        write(self.path("disk", "FOUND.001", "FILE0000.CHK"), JPEG)
+        write(self.path("disk", "FOUND.001", "deep", "FILE0001.CHK"), PDF)
+        os.makedirs(self.path("out"))
+        status, out, err = run(["--recursive", "--by-type", "--report", self.path("r.json"), self.path("disk"),
+                                self.path("out")])
+        self.assertEqual(status, 0, err)
+        self.assertEqual(log_lines(out)[2:6], [
+            "3 .CHK Dateien im VZ gefunden!", " --> FOUND.000/FILE0000.CHK als .jpg identifiziert",
+            " --> FOUND.001/FILE0000.CHK als .jpg identifiziert",
+            " --> FOUND.001/deep/FILE0001.CHK als .pdf identifiziert"])
+        with open(self.path("r.json"), encoding="utf-8") as f:
+            report = json.load(f)
+        self.assertTrue(report["options"]["recursive"] and report["options"]["by_type"])
+        self.assertEqual([(e["filename"], e["target"]) for e in report["files"]], [
+            ("FOUND.000/FILE0000.CHK", "jpg/FOUND.000/FILE0000.CHK.jpg"),
+            ("FOUND.001/FILE0000.CHK", "jpg/FOUND.001/FILE0000.CHK.jpg"),
+            ("FOUND.001/deep/FILE0001.CHK", "pdf/FOUND.001/deep/FILE0001.CHK.pdf")])
+        for entry in report["files"]:
+            self.assertTrue(os.path.isfile(self.path("out", entry["target"])), entry["target"])
+
+
 class Report(Scratch):
     """A folder of mixed cases: identified, not identified, a folder, an
     entry that cannot be read, a failed copy, and names that a spreadsheet

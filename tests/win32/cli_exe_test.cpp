@@ -112,7 +112,7 @@ TEST(Win32Cli, RunsOverAFolderWithTheLogAsUtf8OnStdout) {
 TEST(Win32Cli, UsageErrorsAndHelp) {
   const outcome none = run_cli({});
   EXPECT_EQ(none.exit_code, 2u);
-  EXPECT_NE(none.err.find("Aufruf: rekuper-cli [--move] EINGABE AUSGABE"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("Aufruf: rekuper-cli [OPTIONEN] EINGABE... AUSGABE"), std::string::npos) << none.err;
   EXPECT_TRUE(none.out.empty());
 
   const outcome help = run_cli({L"--help"});
@@ -121,6 +121,33 @@ TEST(Win32Cli, UsageErrorsAndHelp) {
 
   const outcome version = run_cli({L"--version"});
   EXPECT_EQ(version.out, "rekuper-cli " REKUPER_VERSION "\n");
+}
+
+TEST(Win32Cli, SeveralFoldersWithSubfoldersSortedByTypeAndAReport) {
+  win32_temp_folder disk, out, reports;
+  for (const wchar_t* name : {L"FOUND.000", L"FOUND.001", L"FOUND.001\\deep"}) disk.make_folder(name);
+  disk.write(L"FOUND.000\\FILE0000.CHK", "\xFF\xD8\xFF\xE0");
+  disk.write(L"FOUND.001\\FILE0000.CHK", "\xFF\xD8\xFF\xE0");
+  disk.write(L"FOUND.001\\deep\\FILE0001.CHK", "%PDF-1.7");
+  const std::wstring report = reports.at(L"R.CSV");  // any letter case
+
+  const outcome run = run_cli(
+      {L"--recursive", L"--by-type", L"--report", report, disk.at(L"FOUND.000"), disk.at(L"FOUND.001"), out.wide()});
+  EXPECT_EQ(run.exit_code, 0u) << run.err;
+  EXPECT_NE(run.out.find("3 .CHK Dateien im VZ gefunden!\n --> FOUND.000/FILE0000.CHK als .jpg identifiziert\n"
+                         " --> FOUND.001/FILE0000.CHK als .jpg identifiziert\n"
+                         " --> FOUND.001/deep/FILE0001.CHK als .pdf identifiziert\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(out.read(L"jpg\\FOUND.000\\FILE0000.CHK.jpg"), "\xFF\xD8\xFF\xE0");
+  EXPECT_EQ(out.read(L"jpg\\FOUND.001\\FILE0000.CHK.jpg"), "\xFF\xD8\xFF\xE0");
+  EXPECT_EQ(out.read(L"pdf\\FOUND.001\\deep\\FILE0001.CHK.pdf"), "%PDF-1.7");
+
+  EXPECT_EQ(reports.names(), std::vector<std::string>{"R.CSV"});
+  const std::string csv = reports.read(L"R.CSV");
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "filename,filesize,modified,ext,basis,action,target,error");
+  EXPECT_NE(csv.find("\r\nFOUND.001/deep/FILE0001.CHK,8,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",pdf,26,copied,pdf/FOUND.001/deep/FILE0001.CHK.pdf,\r\n"), std::string::npos) << csv;
 }
 
 }  // namespace

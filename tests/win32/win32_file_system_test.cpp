@@ -246,5 +246,59 @@ TEST(Win32Console, CtrlCAndClosingTheConsoleRaiseTheFlag) {
   cli::interrupt_flag() = false;
 }
 
+TEST(Win32FileSystem, ListsSubfoldersAndTellsFoldersApartByIdentity) {
+  win32_temp_folder folder;
+  folder.write(L"FILE0000.CHK", "data");
+  folder.write(L"notes.txt", "data");
+  folder.make_folder(L"sub.CHK");
+  folder.make_folder(L"FOUND.001");
+  folder.make_folder(L"FOUND.000");
+  win32_file_system files;
+
+  const folder_listing_with_subfolders listed = files.list_with_subfolders(folder.utf8());
+  EXPECT_EQ(listed.listing.error, 0);
+  EXPECT_EQ(listed.listing.names, (std::vector<std::string>{"FILE0000.CHK", "sub.CHK"}));
+  EXPECT_EQ(listed.subfolders, (std::vector<std::string>{"FOUND.000", "FOUND.001", "sub.CHK"}));
+  EXPECT_EQ(files.list_with_subfolders(folder.utf8() + "\\missing").listing.error, ENOENT);
+
+  const std::optional<folder_id> self = files.identify_folder(folder.utf8());
+  ASSERT_TRUE(self.has_value());
+  EXPECT_EQ(files.identify_folder(folder.utf8() + "\\"), self);
+  EXPECT_EQ(files.identify_folder(folder.utf8_at(L"FOUND.000") + "\\.."), self);
+  EXPECT_NE(files.identify_folder(folder.utf8_at(L"FOUND.000")), self);
+  EXPECT_EQ(files.identify_folder(folder.utf8_at(L"FILE0000.CHK")), std::nullopt);
+  EXPECT_EQ(files.identify_folder(folder.utf8_at(L"missing")), std::nullopt);
+}
+
+TEST(Win32FileSystem, FoldersForTargetsAndWholeFilesForReports) {
+  win32_temp_folder folder;
+  folder.write(L"file", "data");
+  win32_file_system files;
+  EXPECT_EQ(files.make_folder(folder.utf8_at(L"jpg")), 0);
+  EXPECT_EQ(files.make_folder(folder.utf8_at(L"jpg")), 0);  // there already
+  EXPECT_EQ(german_reason(files.make_folder(folder.utf8_at(L"file")), files), "Zieldatei existiert bereits");
+  EXPECT_EQ(german_reason(files.make_folder(folder.utf8_at(L"missing\\jpg")), files), "Datei nicht gefunden");
+
+  EXPECT_EQ(files.write_whole_file(folder.utf8_at(L"report.csv"), "first"), 0);
+  EXPECT_EQ(files.write_whole_file(folder.utf8_at(L"report.csv"), "second, longer report"), 0);
+  EXPECT_EQ(folder.read(L"report.csv"), "second, longer report");
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"file", "jpg", "report.csv"}));
+  EXPECT_NE(files.write_whole_file(folder.utf8_at(L"missing\\report.csv"), "lost"), 0);
+
+  const file_facts facts = files.entry_facts(folder.utf8_at(L"report.csv"));
+  EXPECT_EQ(facts.size, 21);
+  ASSERT_TRUE(facts.modified.has_value());
+  EXPECT_GT(*facts.modified, 1600000000);  // written just now, in seconds since 1970
+  EXPECT_EQ(files.entry_facts(folder.utf8_at(L"jpg")).size, std::nullopt);
+  const open_outcome opened = files.open_for_reading(folder.utf8_at(L"report.csv"));
+  ASSERT_TRUE(opened.file);
+  EXPECT_EQ(opened.file->facts().size, 21);
+  EXPECT_EQ(opened.file->facts().modified, facts.modified);
+
+  wchar_t current[MAX_PATH];
+  ::GetCurrentDirectoryW(MAX_PATH, current);
+  EXPECT_EQ(files.full_path("."), to_utf8(current));
+}
+
 }  // namespace
 }  // namespace rekuper
