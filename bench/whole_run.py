@@ -7,6 +7,7 @@ against, in one run. Builds its data deterministically on first use:
   folder/               10,000 mixed small *.CHK files, about 30 % with
                         common heads
   sparse/FILE0000.CHK   5 GiB sparse file with a compound-document head
+  tree/                 the same 10,000 files in 100 folders of 100 (hard links)
 
 Every comparison runs its commands in turn, again and again, and reports the
 median wall time of the whole process (page cache hot: every file is read
@@ -54,6 +55,21 @@ def make_data(bin_dir, data):
         f.truncate(5 * GIB)
     with open(stamp, "w") as f:
         f.write(DATA_VERSION)
+
+
+def make_tree(folder, tree):
+    """The files of folder in 100 subfolders of 100 each, as hard links."""
+    stamp = os.path.join(tree, "stamp")
+    if os.path.exists(stamp):
+        return
+    shutil.rmtree(tree, ignore_errors=True)
+    names = sorted(os.listdir(folder))
+    for i, name in enumerate(names):
+        sub = os.path.join(tree, f"FOUND.{i // 100:03d}")
+        os.makedirs(sub, exist_ok=True)
+        os.link(os.path.join(folder, name), os.path.join(sub, name))
+    with open(stamp, "w") as f:
+        f.write(str(len(names)))
 
 
 def warm(paths):
@@ -213,6 +229,27 @@ def main():
         log(f"    last line: {inside:.1f} ms, {inside / run_ms:.2f} x rekuper-cli)")
     else:
         log("  the window's run: not measured, the window program is not built")
+
+    # The options of a real recovery: subfolders, and the report.
+    tree = os.path.join(data, "tree")
+    make_tree(folder, tree)
+    warm([folder] + [os.path.join(tree, name) for name in sorted(os.listdir(tree)) if name != "stamp"])
+    report = os.path.join(data, "report.json")
+    times = measure([("flat", [cli, folder, out], lambda: empty_folder(out)),
+                     ("recursive", [cli, "--recursive", tree, out], lambda: empty_folder(out)),
+                     ("report", [cli, "--report", report, folder, out], lambda: empty_folder(out))], args.runs)
+    flat_ms = median_ms(times["flat"])
+    recursive_ms = median_ms(times["recursive"])
+    report_ms = median_ms(times["report"])
+    values["recursive_vs_flat"] = recursive_ms / flat_ms
+    values["report_vs_none"] = report_ms / flat_ms
+    log("")
+    log("The same 10,000 files with the options of a real recovery, copying into an empty folder")
+    log(f"  rekuper-cli over one folder   {flat_ms:9.1f} ms")
+    log(f"  --recursive, 100 x 100 files  {recursive_ms:9.1f} ms   {recursive_ms / flat_ms:5.2f} x one folder "
+        "(target <= 1.2)")
+    log(f"  --report FILE.json            {report_ms:9.1f} ms   {report_ms / flat_ms:5.2f} x without "
+        f"(target <= 1.1; {os.path.getsize(report) / 1024:.0f} KiB)")
 
     # Peak memory on a 5 GiB sparse file, scanned to its end.
     empty_folder(out)

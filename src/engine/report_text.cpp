@@ -1,7 +1,5 @@
 #include "report_text.hpp"
 
-#include <cstdio>
-
 #include "utf8.hpp"
 
 namespace rekuper {
@@ -33,14 +31,21 @@ civil_date civil_from_days(std::int64_t days) {
 
 }  // namespace
 
-std::string report_path(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
+void append_report_path(std::string& out, std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    // Plain ASCII in one piece.
+    std::size_t plain = i;
+    while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80 && bytes[plain] != '\\') ++plain;
+    out.append(bytes.substr(i, plain - i));
+    if ((i = plain) == bytes.size()) break;
+    if (bytes[i] == '\\') {
+      out += "\\\\";
+      ++i;
+      continue;
+    }
     const utf8_step step = next_utf8(bytes, i);
     if (step.valid) {
-      if (bytes[i] == '\\') out += "\\\\";
-      else out.append(bytes.substr(i, step.length));
+      out.append(bytes.substr(i, step.length));
     } else {
       for (std::size_t j = i; j < i + step.length; ++j) {
         const auto byte = static_cast<unsigned char>(bytes[j]);
@@ -51,37 +56,55 @@ std::string report_path(std::string_view bytes) {
     }
     i += step.length;
   }
+}
+
+std::string report_path(std::string_view bytes) {
+  std::string out;
+  append_report_path(out, bytes);
   return out;
 }
 
-std::string csv_cell(std::string_view text) {
-  std::string cell;
-  if (!text.empty() &&
-      (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' || text[0] == '\r'))
-    cell += '\'';
-  cell.append(text);
-  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
-  std::string quoted = "\"";
-  for (const char c : cell) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+void append_csv_cell(std::string& out, std::string_view text) {
+  const bool guarded = !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
+                                         text[0] == '\t' || text[0] == '\r');
+  const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos;
+  if (quoted) out += '"';
+  if (guarded) out += '\'';
+  if (!quoted) {
+    out.append(text);
+    return;
   }
-  quoted += '"';
-  return quoted;
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
 
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  out.reserve(text.size() + 2);
+std::string csv_cell(std::string_view text) {
+  std::string out;
+  append_csv_cell(out, text);
+  return out;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
   for (std::size_t i = 0; i < text.size();) {
+    // Printable ASCII in one piece.
+    std::size_t plain = i;
+    while (plain < text.size()) {
+      const auto byte = static_cast<unsigned char>(text[plain]);
+      if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') break;
+      ++plain;
+    }
+    out.append(text.substr(i, plain - i));
+    if ((i = plain) == text.size()) break;
     const utf8_step step = next_utf8(text, i);
     const std::string_view sequence = text.substr(i, step.length);
     i += step.length;
     if (!step.valid) {
       out += "\xEF\xBF\xBD";  // not reached for texts made valid beforehand
-      continue;
-    }
-    if (sequence == "\"") {
+    } else if (sequence == "\"") {
       out += "\\\"";
     } else if (sequence == "\\") {
       out += "\\\\";
@@ -98,6 +121,11 @@ std::string json_string(std::string_view text) {
     }
   }
   out += '"';
+}
+
+std::string json_string(std::string_view text) {
+  std::string out;
+  append_json_string(out, text);
   return out;
 }
 
@@ -111,9 +139,16 @@ std::string utc_timestamp(std::int64_t seconds) {
   }
   const civil_date date = civil_from_days(days);
   if (date.year < 0 || date.year > 9999) return {};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year), date.month, date.day,
-                static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+  std::string text = "0000-00-00T00:00:00Z";
+  const auto put = [&text](std::size_t at, std::int64_t value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10) text[at + static_cast<std::size_t>(i)] = '0' + value % 10;
+  };
+  put(0, date.year, 4);
+  put(5, date.month, 2);
+  put(8, date.day, 2);
+  put(11, rest / 3600, 2);
+  put(14, rest / 60 % 60, 2);
+  put(17, rest % 60, 2);
   return text;
 }
 

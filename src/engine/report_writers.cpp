@@ -19,31 +19,69 @@ bool ends_with_any_case(std::string_view text, std::string_view ending) {
   return true;
 }
 
-std::string optional_number(const std::optional<std::int64_t>& value) {
-  return value ? std::to_string(*value) : std::string();
-}
-
-std::string optional_time(const std::optional<std::int64_t>& value) {
-  return value ? utc_timestamp(*value) : std::string();
-}
-
-// One entry's fields, in the order of the header, as texts; the two
-// numbers' texts (filesize) are also written as JSON numbers.
-struct entry_fields {
-  std::array<std::string, 9> values;
-};
-
 constexpr std::array<std::string_view, 9> field_names = {"filename", "filesize", "modified", "ext",   "basis",
                                                          "action",   "target",   "error",    "sha256"};
-constexpr std::size_t filesize_field = 1;
 constexpr std::size_t sha256_field = 8;
 
-entry_fields fields_of(const report_entry& entry) {
-  return {{report_path(entry.filename), optional_number(entry.size), optional_time(entry.modified), entry.extension,
-           entry.basis, std::string(action_word(entry.action)), report_path(entry.target), entry.error, entry.sha256}};
-}
-
 std::size_t field_count(const run_report& report) { return report.options.hash ? field_names.size() : sha256_field; }
+
+// The texts of one entry's fields, made as they are written: a report of
+// many thousand entries is one string appended to.
+class field_writer {
+ public:
+  // The text of field `index` of entry, appended to out as `put` writes a
+  // text; filesize is given to `number` (empty when unknown).
+  template <typename Put, typename Number>
+  void write(std::size_t index, const report_entry& entry, std::string& out, Put put, Number number) {
+    switch (index) {
+      case 0:
+        scratch_.clear();
+        append_report_path(scratch_, entry.filename);
+        put(out, scratch_);
+        return;
+      case 1:
+        number(out, entry.size ? std::to_string(*entry.size) : std::string());
+        return;
+      case 2:
+        put(out, entry.modified ? timestamp(*entry.modified) : std::string_view());
+        return;
+      case 3:
+        put(out, entry.extension);
+        return;
+      case 4:
+        put(out, entry.basis);
+        return;
+      case 5:
+        put(out, action_word(entry.action));
+        return;
+      case 6:
+        scratch_.clear();
+        append_report_path(scratch_, entry.target);
+        put(out, scratch_);
+        return;
+      case 7:
+        put(out, entry.error);
+        return;
+      default:
+        put(out, entry.sha256);
+        return;
+    }
+  }
+
+ private:
+  // Files recovered together mostly share their times: the last text is kept.
+  std::string_view timestamp(std::int64_t seconds) {
+    if (!last_time_ || *last_time_ != seconds) {
+      last_time_ = seconds;
+      last_text_ = utc_timestamp(seconds);
+    }
+    return last_text_;
+  }
+
+  std::string scratch_;
+  std::optional<std::int64_t> last_time_;
+  std::string last_text_;
+};
 
 std::string_view transfer_word(transfer choice) {
   switch (choice) {
@@ -88,16 +126,18 @@ std::optional<report_format> report_format_for(std::string_view file_name) {
 std::string report_csv(const run_report& report) {
   const std::size_t count = field_count(report);
   std::string out;
+  out.reserve(128 * (report.entries.size() + 1));
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) out += ',';
     out += field_names[i];
   }
   out += "\r\n";
+  field_writer fields;
+  const auto cell = [](std::string& to, std::string_view text) { append_csv_cell(to, text); };
   for (const report_entry& entry : report.entries) {
-    const entry_fields fields = fields_of(entry);
     for (std::size_t i = 0; i < count; ++i) {
       if (i > 0) out += ',';
-      out += csv_cell(fields.values[i]);
+      fields.write(i, entry, out, cell, cell);
     }
     out += "\r\n";
   }
@@ -107,43 +147,71 @@ std::string report_csv(const run_report& report) {
 std::string report_json(const run_report& report) {
   const run_totals& totals = report.totals;
   std::string out = "{\n";
-  out += "  \"program\": " + json_string(report.program) + ",\n";
-  out += "  \"version\": " + json_string(report.version) + ",\n";
-  out += "  \"started\": " + json_string(utc_timestamp(report.started)) + ",\n";
-  out += "  \"ended\": " + json_string(utc_timestamp(report.ended)) + ",\n";
-  out += "  \"input_folders\": [";
-  for (std::size_t i = 0; i < report.input_folders.size(); ++i)
-    out += (i > 0 ? ", " : "") + json_string(report_path(report.input_folders[i]));
+  out.reserve(256 * (report.entries.size() + 4));
+  const auto member = [&out](std::string_view name) {
+    out += "  \"";
+    out += name;
+    out += "\": ";
+  };
+  const auto path = [&out](std::string_view bytes) { append_json_string(out, report_path(bytes)); };
+  member("program");
+  append_json_string(out, report.program);
+  out += ",\n";
+  member("version");
+  append_json_string(out, report.version);
+  out += ",\n";
+  member("started");
+  append_json_string(out, utc_timestamp(report.started));
+  out += ",\n";
+  member("ended");
+  append_json_string(out, utc_timestamp(report.ended));
+  out += ",\n";
+  member("input_folders");
+  out += '[';
+  for (std::size_t i = 0; i < report.input_folders.size(); ++i) {
+    if (i > 0) out += ", ";
+    path(report.input_folders[i]);
+  }
   out += "],\n";
-  out += "  \"output_folder\": " + json_string(report_path(report.output_folder)) + ",\n";
+  member("output_folder");
+  path(report.output_folder);
+  out += ",\n";
   const run_options& options = report.options;
-  out += "  \"options\": {\"transfer\": " + json_string(transfer_word(report.choice)) +
-         ", \"extended\": " + json_bool(options.extended) + ", \"recursive\": " + json_bool(options.recursive) +
-         ", \"by_type\": " + json_bool(options.by_type) + ", \"dry_run\": " + json_bool(options.dry_run) +
-         ", \"hash\": " + json_bool(options.hash) + "},\n";
-  out += "  \"statistics\": {\"entries\": " + std::to_string(totals.entries) +
-         ", \"identified\": " + std::to_string(totals.identified) +
+  member("options");
+  out += "{\"transfer\": ";
+  append_json_string(out, transfer_word(report.choice));
+  out += std::string(", \"extended\": ") + json_bool(options.extended) +
+         ", \"recursive\": " + json_bool(options.recursive) + ", \"by_type\": " + json_bool(options.by_type) +
+         ", \"dry_run\": " + json_bool(options.dry_run) + ", \"hash\": " + json_bool(options.hash) + "},\n";
+  member("statistics");
+  out += "{\"entries\": " + std::to_string(totals.entries) + ", \"identified\": " + std::to_string(totals.identified) +
          ", \"unreadable\": " + std::to_string(totals.unreadable) +
          ", \"not_transferred\": " + std::to_string(totals.not_moved) +
          ", \"unreadable_folders\": " + std::to_string(totals.unreadable_folders) + "},\n";
-  out += "  \"folder_failures\": [";
+  member("folder_failures");
+  out += '[';
   for (std::size_t i = 0; i < report.folder_failures.size(); ++i) {
-    const report_folder_failure& failure = report.folder_failures[i];
-    out += std::string(i > 0 ? "," : "") + "\n    {\"folder\": " + json_string(report_path(failure.folder)) +
-           ", \"error\": " + json_string(failure.error) + "}";
+    out += i > 0 ? ",\n    {\"folder\": " : "\n    {\"folder\": ";
+    path(report.folder_failures[i].folder);
+    out += ", \"error\": ";
+    append_json_string(out, report.folder_failures[i].error);
+    out += '}';
   }
   out += report.folder_failures.empty() ? "],\n" : "\n  ],\n";
-  out += "  \"files\": [";
+  member("files");
+  out += '[';
   const std::size_t count = field_count(report);
+  field_writer fields;
+  const auto text = [](std::string& to, std::string_view value) { append_json_string(to, value); };
+  const auto number = [](std::string& to, std::string_view value) { to += value.empty() ? "null" : value; };
   for (std::size_t e = 0; e < report.entries.size(); ++e) {
-    const entry_fields fields = fields_of(report.entries[e]);
     out += e > 0 ? ",\n    {" : "\n    {";
     for (std::size_t i = 0; i < count; ++i) {
       if (i > 0) out += ", ";
-      out += json_string(field_names[i]);
-      out += ": ";
-      if (i == filesize_field) out += fields.values[i].empty() ? "null" : fields.values[i];
-      else out += json_string(fields.values[i]);
+      out += '"';
+      out += field_names[i];
+      out += "\": ";
+      fields.write(i, report.entries[e], out, text, number);
     }
     out += '}';
   }
