@@ -85,13 +85,9 @@ arguments parse_arguments(std::span<const std::string_view> args) {
           return result;
         }
         report_request request{std::string(path)};
-        if (!request.to_stdout()) {
-          const std::optional<report_format> format = report_format_for(path);
-          if (!format) {
-            result.problem = "der Bericht muss auf .csv oder .json enden: " + std::string(path);
-            return result;
-          }
-          request.format = *format;
+        if (!request.to_stdout() && !report_format_for(path)) {
+          result.problem = "der Bericht muss auf .csv oder .json enden: " + std::string(path);
+          return result;
         }
         result.report = std::move(request);
       } else {

@@ -15,10 +15,10 @@ namespace rekuper::cli {
 
 enum class action { run, help, version, usage_error };
 
-// Where the report goes: a file, or stdout for "-".
+// Where the report goes: a file (CSV or JSON by its ending), or stdout for
+// "-" (JSON).
 struct report_request {
-  std::string path;  // "-" for stdout
-  report_format format = report_format::json;
+  std::string path;
   bool to_stdout() const { return path == "-"; }
 };
 

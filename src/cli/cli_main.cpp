@@ -5,6 +5,7 @@
 #include "arguments.hpp"
 #include "messages.hpp"
 #include "recovery.hpp"
+#include "report_file.hpp"
 #include "report_writers.hpp"
 #include "version.hpp"
 
@@ -32,8 +33,8 @@ void print(std::FILE* to, std::string_view text) {
 int write_report(const report_request& request, run_report report, file_system& files) {
   report.program = "rekuper-cli";
   report.version = version_text;
-  const std::string text = report_text(report, request.to_stdout() ? report_format::json : request.format);
-  if (!request.to_stdout()) return files.write_whole_file(request.path, text);
+  if (!request.to_stdout()) return save_report(files, request.path, report);
+  const std::string text = report_json(report);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) return EIO;
   return 0;
 }

@@ -60,26 +60,27 @@ void recovery::run() {
   bar.set_max(0);
   bar.set_position(0);
   totals_ = {};
-  report_ = {};
-  report_.started = seconds_now();
-  report_.options = options_;
   made_folders_.clear();
+  const std::int64_t started = seconds_now();
 
   const std::vector<std::string> inputs = view_.input_folders();
-  report_.input_folders = inputs;
   bool input_missing = inputs.empty();
   for (const std::string& input : inputs) input_missing = input_missing || blank_after_trim(input);
   if (input_missing) {
     view_.append_log("Bitte gib das Verzeichnis der CHK-Dateien an !!!");
-    finish_report();
     return;
   }
-  report_.output_folder = view_.output_folder();
-  if (blank_after_trim(report_.output_folder)) {
+  std::string output = view_.output_folder();
+  if (blank_after_trim(output)) {
     view_.append_log("Bitte gib das Ausgabeverzeichnis an !!!");
-    finish_report();
     return;
   }
+  // The report is of the last run that got past its checks.
+  report_ = {};
+  report_.started = started;
+  report_.options = options_;
+  report_.input_folders = inputs;
+  report_.output_folder = std::move(output);
 
   files_.begin_run();
   view_.clear_log();

@@ -39,8 +39,9 @@ class recovery {
   // The options of the run in progress or of the last one.
   const run_options& options() const { return options_; }
   const run_totals& totals() const { return totals_; }
-  // The report of the last run (of the run in progress: what it has done so
-  // far); program and version are left to the front end.
+  // The report of the last run that got past its checks (of the run in
+  // progress: what it has done so far); program and version are left to
+  // the front end.
   const run_report& report() const { return report_; }
 
   // For tests: the chunk size of the deep scan.

@@ -6,8 +6,10 @@
 #include "info_window.hpp"
 #include "linux_file_system.hpp"
 #include "main_window.hpp"
+#include "report_file.hpp"
 #include "start_up.hpp"
 #include "termination_signals.hpp"
+#include "version.hpp"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -18,6 +20,7 @@ int main(int argc, char* argv[]) {
   TfrmMain frmMain(files);
   TfrmInfo frmInfo(&frmMain);
   frmMain.set_info_window(&frmInfo);
+  rekuper::save_reports_with(frmMain, files, "rekuper", rekuper::version_text);
 
   frmMain.show();
   return QApplication::exec();

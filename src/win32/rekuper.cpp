@@ -14,6 +14,8 @@
 
 #include "info_window.hpp"
 #include "main_window.hpp"
+#include "report_file.hpp"
+#include "version.hpp"
 #include "win32_file_system.hpp"
 
 namespace {
@@ -49,6 +51,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
   TfrmInfo info_window;
   frmInfo = &info_window;
   main_window.set_info_window(&info_window);
+  rekuper::save_reports_with(main_window, files, "rekuper", rekuper::version_text);
 
   ::ShowWindow(main_window.hwnd(), show);
   ::UpdateWindow(main_window.hwnd());

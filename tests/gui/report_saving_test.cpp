@@ -1,0 +1,78 @@
+// "Bericht speichern..." of the window program over real folders: the report
+// of the last run that got past its checks goes to the chosen file, CSV or
+// JSON by its ending; a failure is told in the log.
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
+
+#include "edit_with_button.hpp"
+#include "gui_fixture.hpp"
+#include "report_file.hpp"
+
+namespace {
+
+std::string text_of(const QString& path) {
+  std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const QString& path, std::string_view bytes) {
+  std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << bytes;
+}
+
+QString last_log_line(const TfrmMain& w) {
+  const QStringList lines = w.Memo1->toPlainText().split(QLatin1Char('\n'));
+  return lines.isEmpty() ? QString() : lines.back();
+}
+
+}  // namespace
+
+class report_saving_test : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void the_last_runs_report_in_the_format_of_its_ending() {
+    rekuper::testing::shown_window<> fixture;
+    QVERIFY(fixture.ready());
+    TfrmMain& w = *fixture.window;
+    rekuper::save_reports_with(w, fixture.files, "rekuper", "9.9");
+    QTemporaryDir in, out, reports;
+    write_file(in.filePath(QStringLiteral("FILE0000.CHK")), "\xFF\xD8\xFF\xE0 a picture");
+    write_file(in.filePath(QStringLiteral("FILE0001.CHK")), "nothing known");
+    w.edtInputVZ->setText(in.path());
+    w.edtOutputVZ->setText(out.path());
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    // A run that stops at its check leaves the report of the run before.
+    w.edtOutputVZ->setText(QString());
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(last_log_line(w), QStringLiteral("Bitte gib das Ausgabeverzeichnis an !!!"));
+
+    QAction* save = w.menu_item(rekuper::ui::menu_command::save_report);
+    QVERIFY(save->isEnabled());
+    QString answer = reports.filePath(QStringLiteral("Bericht.csv"));
+    w.ask_report_path = [&](QWidget*) { return std::optional<QString>(answer); };
+    save->trigger();
+    const std::string csv = text_of(answer);
+    QCOMPARE(csv.substr(0, csv.find("\r\n")), std::string("filename,filesize,modified,ext,basis,action,target,error"));
+    QVERIFY2(csv.find("\r\nFILE0000.CHK,14,") != std::string::npos, csv.c_str());
+    QVERIFY2(csv.find(",jpg,18,copied,FILE0000.CHK.jpg,\r\nFILE0001.CHK,13,") != std::string::npos, csv.c_str());
+
+    answer = reports.filePath(QStringLiteral("Bericht.JSON"));
+    save->trigger();
+    const std::string json = text_of(answer);
+    QVERIFY2(json.find("\"program\": \"rekuper\",\n  \"version\": \"9.9\"") != std::string::npos, json.c_str());
+    QVERIFY2(json.find("\"action\": \"not_identified\"") != std::string::npos, json.c_str());
+
+    answer = reports.filePath(QStringLiteral("missing/Bericht.csv"));
+    save->trigger();
+    QCOMPARE(last_log_line(w),
+             QStringLiteral(" !!! Der Bericht konnte nicht gespeichert werden: Datei nicht gefunden"));
+  }
+};
+
+QTEST_MAIN(report_saving_test)
+#include "report_saving_test.moc"
