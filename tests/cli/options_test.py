@@ -309,6 +309,19 @@ class Report(Scratch):
         self.assertIsNone(re.search(rb"[\x00-\x1f\x7f]", raw.replace(b"\n", b"")))
         self.assertEqual(json.loads(raw)["files"][0]["filename"], "tab\there\x1b\x7f\u0085\u2028.CHK")
 
+    def test_an_extended_answer_names_its_extended_rule(self):
+        write(self.path("in", "FILE0000.CHK"), UNKNOWN)
+        write(self.path("in", "FILE0001.CHK"), JPEG)
+        os.makedirs(self.path("out"))
+        status, out, err = run(["--extended", "--report", "-", self.path("in"), self.path("out")])
+        self.assertEqual(status, 0, err)
+        report = json.loads(out.decode("utf-8"))
+        self.assertTrue(report["options"]["extended"])
+        text, picture = report["files"]
+        self.assertEqual(text["ext"], "txt")
+        self.assertRegex(text["basis"], r"^x/\w+")
+        self.assertEqual((picture["ext"], picture["basis"]), ("jpg", "18"))
+
     def test_report_on_stdout_and_the_log_on_stderr(self):
         self.make_folder("out")
         status, out, err = run(["--report", "-", self.path("in"), self.path("out")])
