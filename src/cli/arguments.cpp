@@ -44,7 +44,8 @@ std::string_view help_text() {
          "\n"
          "Rückgabewert: 0, wenn alles geklappt hat; 1, wenn ein Ordner oder eine Datei\n"
          "nicht gelesen, kopiert oder verschoben werden konnte oder der Bericht nicht\n"
-         "geschrieben werden konnte; 2 bei falschem Aufruf oder leerem Ordnernamen.\n";
+         "geschrieben werden konnte; 2 bei falschem Aufruf oder leerem Ordnernamen;\n"
+         "130 nach einem Abbruch (Strg+C).\n";
 }
 
 arguments parse_arguments(std::span<const std::string_view> args) {

@@ -62,6 +62,7 @@ folder_walk walk_folders(file_system& files, std::span<const walk_root> roots, c
   if (!scope.subfolders) {
     for (const walk_root& root : roots) {
       const std::size_t index = walk.folders.size();
+      if (index > 0 && files.abandon_requested()) break;
       if (index > 0 && between_folders) between_folders();
       walk.folders.push_back({root.path, root.label});
       folder_listing listing = files.list_chk_entries(root.path);
@@ -95,6 +96,7 @@ folder_walk walk_folders(file_system& files, std::span<const walk_root> roots, c
       pending folder = std::move(stack.back());
       stack.pop_back();
       const std::size_t index = walk.folders.size();
+      if (index > 0 && files.abandon_requested()) return walk;
       if (index > 0 && between_folders) between_folders();
       walk.folders.push_back({folder.path, folder.relative});
 

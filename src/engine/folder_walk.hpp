@@ -55,7 +55,8 @@ struct walk_scope {
   std::string output_folder;
 };
 
-// between_folders is called between two folders' listings.
+// between_folders is called between two folders' listings; a request to
+// abandon the run (file_system::abandon_requested) ends the walk there.
 folder_walk walk_folders(file_system& files, std::span<const walk_root> roots, const walk_scope& scope = {},
                          const std::function<void()>& between_folders = {});
 

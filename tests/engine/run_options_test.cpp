@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -134,6 +135,20 @@ TEST(RunOptions, ADryRunIdentifiesAndTouchesNothing) {
     EXPECT_EQ(run.report().entries[2].action, entry_action::identified);
     EXPECT_EQ(run.report().entries[2].target, "pdf/FOUND.001/FILE0000.CHK.pdf");
   }
+}
+
+TEST(RunOptions, ARequestToAbandonEndsTheWalkBetweenFolders) {
+  two_found_folders f;
+  f.view.chosen.recursive = true;
+  std::atomic<bool> stop{true};
+  f.files.set_abandon_flag(&stop);
+  recovery run(f.view, f.files);
+  run.run();
+  EXPECT_EQ(f.view.log,
+            (std::vector<std::string>{"Geht los...", std::string(separator), "2 .CHK Dateien im VZ gefunden!",
+                                      " !!! Abgebrochen", std::string(separator)}));
+  EXPECT_TRUE(run.totals().abandoned);
+  EXPECT_EQ(f.files.listings, 1);
 }
 
 TEST(RunOptions, TheReportHoldsEveryEntryWithWhatDecided) {
