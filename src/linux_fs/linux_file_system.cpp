@@ -336,13 +336,47 @@ int linux_file_system::check_replaceable(const std::string& target, bool& exists
   return written_this_run(target, existing) ? error_written_this_run : 0;
 }
 
+// A file of this run on the file system device, opened for reading or else
+// for writing (as its mode allows); the last error when none opens.
+os_result linux_file_system::open_written_on(dev_t device) {
+  os_result last;
+  last.error = ENOENT;
+  bool found = false;
+  written_.for_each_folder([&](const std::string& where, const std::set<std::string>& names) {
+    if (found) return;
+    for (const std::string& name : names) {
+      for (const int access : {O_RDONLY, O_WRONLY}) {
+        const os_result file = open_retrying(calls_, where + "/" + name, access | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (!file.ok()) {
+          last = file;
+          continue;
+        }
+        struct stat status {};
+        if (calls_.fstat(static_cast<int>(file.value), status).ok() && status.st_dev == device) {
+          found = true;
+          last = file;
+          return;
+        }
+        calls_.close(static_cast<int>(file.value));
+        break;  // another file system
+      }
+    }
+  });
+  return last;
+}
+
 int linux_file_system::flush_output() {
   int first_error = 0;
   auto failed = [&first_error](int error) {
     if (first_error == 0) first_error = output_error(error);
   };
   for (const auto& [device, folder] : written_devices_) {
-    const os_result opened = open_retrying(calls_, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    os_result opened = open_retrying(calls_, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be written but not read: any file written to that
+    // file system serves as well.
+    if (opened.error == EACCES || opened.error == EPERM) {
+      if (const os_result file = open_written_on(device); file.ok()) opened = file;
+    }
     if (!opened.ok()) {
       failed(opened.error);
       continue;

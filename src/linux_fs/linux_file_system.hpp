@@ -79,6 +79,7 @@ class linux_file_system : public file_system {
   int publish_replacing(temporary_file& temporary, const std::string& target);
   int check_replaceable(const std::string& target, bool& exists);
   bool written_this_run(const std::string& target, const struct stat& existing);
+  os_result open_written_on(dev_t device);
   bool folder_has_exact_name(const std::string& folder, std::string_view name);
   bool anonymous_files_offered();
   int make_temporary(const std::string& folder, std::optional<temporary_file>& made);

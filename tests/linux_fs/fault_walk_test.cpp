@@ -367,6 +367,9 @@ bool may_pass_unseen(const os_call& call, const call_owner& owner, int error, co
   if (k == "link descriptor" && error == EEXIST) return true;  // a temporary name, renamed over the target
   if (k == "fsync" && error == EINVAL && call.path == clean.output) return true;  // a folder that cannot be flushed
   if (k == "lstat") return true;  // a look ahead only: the exclusive publishing decides
+  // An output folder that may not be read is flushed through a file written to it.
+  if (k == "open folder" && (error == EACCES || error == EPERM) && owner.flush && call.path == clean.output)
+    return true;
   // A folder that may not be opened is still a folder: skipped without a word.
   if (k == "open" && (error == EACCES || error == EPERM) && owner.entry == folder_entry) return true;
   return false;

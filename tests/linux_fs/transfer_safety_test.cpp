@@ -376,6 +376,46 @@ TEST(RunEnd, WhatWasTransferredIsFlushedOnceAndAFailureIsReported) {
   EXPECT_EQ(r.calls.count("syncfs"), 0);
 }
 
+// An output folder that may be written but not read (mode 0333 for a user
+// other than root): the flush goes through a file the run wrote there.
+TEST(RunEnd, AnOutputFolderThatMayNotBeReadIsFlushedThroughAFileWrittenThere) {
+  class unreadable_output : public failing_os_calls {
+   public:
+    std::string output;
+    int refused = 0;
+    os_result open(const char* path, int flags, mode_t mode) override {
+      // Reading the folder is refused; making a file in it is not.
+      if (path == output && (flags & O_TMPFILE) != O_TMPFILE && (flags & O_DIRECTORY) != 0) {
+        ++refused;
+        return {-1, EACCES};
+      }
+      return failing_os_calls::open(path, flags, mode);
+    }
+  };
+  for (const int choice : {0, 1}) {
+    SCOPED_TRACE(choice == 0 ? "copy" : "move");
+    temp_folder dir;
+    const std::string in = dir.folder("in"), out = dir.folder("out");
+    unreadable_output calls;
+    calls.output = out;
+    linux_file_system files{calls};
+    recording_view view;
+    view.input = in;
+    view.output = out;
+    view.choice = choice;
+    recovery run{view, files};
+    write_file(in + "/A.CHK", testing::jpeg_sample());
+    run.run();
+    EXPECT_GT(calls.refused, 0);
+    EXPECT_EQ(calls.count("syncfs"), 1);
+    EXPECT_FALSE(run.totals().failures());
+    EXPECT_EQ(std::count_if(view.log.begin(), view.log.end(),
+                            [](const std::string& line) { return line.rfind(" !!! ", 0) == 0; }),
+              0);
+    EXPECT_EQ(read_file(out + "/A.CHK.jpg"), testing::jpeg_sample());
+  }
+}
+
 TEST(Abandon, ARunAskedToStopEndsWithAbgebrochenAndTheStatisticsSoFar) {
   const struct {
     const char* name;
