@@ -17,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   file python3
   fuse3 fusefat exfat-fuse dosfstools exfatprogs
+  dpkg-dev lintian fakeroot
 )
 
 as_root() {
@@ -46,10 +47,11 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
 fi
 
 # The Windows program: the MinGW-w64 cross compiler, GoogleTest's source and
-# Wine (its 32-bit part needs the i386 architecture) to run the tests; Xvfb
-# is in the list above. Not getting them costs only the Windows build and
-# its tests, which scripts/test.sh then skips with a message.
-windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine wine32 wine64)
+# Wine (its 32-bit part needs the i386 architecture) to run the tests, NSIS
+# for its installer; Xvfb is in the list above. Not getting them costs only
+# the Windows build and its tests, which scripts/test.sh then skips with a
+# message.
+windows_packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine wine32 wine64 nsis)
 windows_missing=()
 for p in "${windows_packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
