@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what lands there: the
-# programs, the launcher, the icons and the metainfo, the last two passing
-# their validators.
+# programs, the launcher, the icons, the metainfo, the manual pages and the
+# licence and changelog; the launcher and the metainfo pass their validators.
 set -euo pipefail
 build=$1
 with_cli=$2
@@ -18,8 +18,12 @@ expect=(
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/32x32/apps/$id.png
   share/icons/hicolor/scalable/apps/$id.svg
+  share/man/man1/rekuper.1.gz
+  share/man/de/man1/rekuper.1.gz
+  share/doc/rekuper/copyright
+  share/doc/rekuper/changelog.gz
 )
-[ "$with_cli" = 1 ] && expect+=(bin/rekuper-cli)
+[ "$with_cli" = 1 ] && expect+=(bin/rekuper-cli share/man/man1/rekuper-cli.1.gz share/man/de/man1/rekuper-cli.1.gz)
 for f in "${expect[@]}"; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
@@ -35,8 +39,13 @@ file "$prefix/share/icons/hicolor/32x32/apps/$id.png" | grep -q "PNG image data,
 
 # The texts of the version block.
 meta="$prefix/share/metainfo/$id.metainfo.xml"
-grep -q "<name>Rekuper - Wiederherstellen von CHK-Dateien</name>" "$meta"
-grep -q "<summary>Ich hoffe, das Tool kann dir helfen :)</summary>" "$meta"
+grep -q "<name xml:lang=\"de\">Rekuper - Wiederherstellen von CHK-Dateien</name>" "$meta"
+grep -q "<summary xml:lang=\"de\">Ich hoffe, das Tool kann dir helfen :)</summary>" "$meta"
+# English beside German, in the metainfo and the launcher.
+grep -q "<name>Rekuper - CHK file recovery</name>" "$meta"
+grep -q "<summary>I hope the tool can help you :)</summary>" "$meta"
+grep -qx "GenericName=CHK file recovery" "$prefix/share/applications/$id.desktop"
+grep -qx "GenericName\[de\]=Wiederherstellen von CHK-Dateien" "$prefix/share/applications/$id.desktop"
 grep -q "<release version=\"$version\"" "$meta"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta"
 echo "install ok"
