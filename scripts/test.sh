@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds Rekuper twice, plain and with AddressSanitizer,
 # UndefinedBehaviorSanitizer and checked indexing, and runs every test in
-# both builds; then a short fuzzing run (when clang is there) and the
-# Windows build under Wine (when MinGW and Wine are there). Fails when any
-# test fails.
+# both builds; then a short fuzzing run (when clang is there), the Windows
+# build under Wine (when MinGW and Wine are there) and the smoke tests of
+# the packages. Fails when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -28,4 +28,6 @@ run_build sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREKUPER_SANITIZE=ON
 # A short fuzzing run of the identification engine (skipped without clang).
 ./fuzz/run.sh "${REKUPER_FUZZ_SECONDS:-60}"
 ./scripts/test-win32.sh
+# The packages, built and installed (the Windows ones under Wine).
+./tests/packaging/run.sh
 echo "=== all tests passed"

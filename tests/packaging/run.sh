@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Smoke tests of the release packages: makes them with scripts/package.sh
+# into build/package/dist and checks the Debian package (check_deb.sh) and
+# the Windows ZIP and installer under Wine (check_windows.sh).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+started=$(date +%s)
+dist=build/package/dist
+echo "=== build: packages"
+./scripts/package.sh "$dist" >build/package.log 2>&1 || { cat build/package.log; exit 1; }
+grep -E '^(=== .*SKIPPED|[EW]: )' build/package.log || true
+
+# The version as CMake configured it: its first three parts.
+full_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/linux/CMakeCache.txt)
+version=$(cut -d. -f1-3 <<<"$full_version")
+
+echo "=== tests: packages $version"
+tests/packaging/check_deb.sh "$dist/rekuper_${version}_$(dpkg --print-architecture).deb" "$version"
+tests/packaging/check_windows.sh "$dist" "$version"
+echo "=== packages: $(( $(date +%s) - started )) s"
