@@ -17,7 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   file python3
   fuse3 fusefat exfat-fuse dosfstools exfatprogs
-  dpkg-dev lintian fakeroot
+  dpkg-dev lintian fakeroot man-db
 )
 
 as_root() {
