@@ -1,20 +1,25 @@
-// The version block of rekuper.exe, read back as Windows reads it.
+// The version blocks and icons of rekuper.exe and rekuper-cli.exe, read
+// back as Windows reads them.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <vector>
 
-#include "window_test_support.hpp"
+#include "program_files.hpp"
 
 namespace rekuper {
 namespace {
 
-TEST(VersionBlock, FixedPartStringsAndTranslation) {
-  const std::wstring program = testing::windows_path(REKUPER_EXE);
+using testing::program_file;
+
+class VersionBlock : public ::testing::TestWithParam<program_file> {};
+
+TEST_P(VersionBlock, FixedPartStringsAndTranslation) {
+  const std::wstring program = GetParam().windows_path();
   DWORD ignored = 0;
   const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
-  ASSERT_GT(size, 0u) << testing::text_of(nullptr);
+  ASSERT_GT(size, 0u) << "error " << ::GetLastError();
   std::vector<char> block(size);
   ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, size, block.data()));
 
@@ -48,9 +53,9 @@ TEST(VersionBlock, FixedPartStringsAndTranslation) {
       {L"FileVersion", L"" REKUPER_FULL_VERSION},
       {L"ProductVersion", L"" REKUPER_VERSION},
       {L"ProductName", L"Rekuper - Wiederherstellen von CHK-Dateien"},
-      {L"FileDescription", L"rekuper.exe"},
-      {L"InternalName", L"rekuper"},
-      {L"OriginalFilename", L"rekuper.exe"},
+      {L"FileDescription", GetParam().file_name},
+      {L"InternalName", GetParam().internal_name},
+      {L"OriginalFilename", GetParam().file_name},
       {L"Comments", L"Ich hoffe, das Tool kann dir helfen :)"},
       {L"CompanyName", L"die Rekuper-Entwickler"},
       {L"LegalCopyright", L"\u00A9 2026 die Rekuper-Entwickler"},
@@ -65,8 +70,8 @@ TEST(VersionBlock, FixedPartStringsAndTranslation) {
   }
 }
 
-TEST(VersionBlock, TheIconIsOne32By32ImageWithMask) {
-  const std::wstring program = testing::windows_path(REKUPER_EXE);
+TEST_P(VersionBlock, TheIconIsOne32By32ImageWithMask) {
+  const std::wstring program = GetParam().windows_path();
   HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(module, nullptr);
   HRSRC group = ::FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
@@ -84,6 +89,34 @@ TEST(VersionBlock, TheIconIsOne32By32ImageWithMask) {
   EXPECT_EQ(::SizeofResource(module, image), 40u + 32 * 32 * 4 + 32 * 4);
   ::FreeLibrary(module);
 }
+
+// The languages of every resource of a module, of every type and name.
+BOOL CALLBACK note_language(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR languages) {
+  reinterpret_cast<std::vector<WORD>*>(languages)->push_back(language);
+  return TRUE;
+}
+BOOL CALLBACK note_name(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR languages) {
+  ::EnumResourceLanguagesW(module, type, name, note_language, languages);
+  return TRUE;
+}
+BOOL CALLBACK note_type(HMODULE module, LPWSTR type, LONG_PTR languages) {
+  ::EnumResourceNamesW(module, type, note_name, languages);
+  return TRUE;
+}
+
+TEST_P(VersionBlock, EveryResourceIsGerman) {
+  const std::wstring program = GetParam().windows_path();
+  HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  std::vector<WORD> languages;
+  ::EnumResourceTypesW(module, note_type, reinterpret_cast<LONG_PTR>(&languages));
+  ::FreeLibrary(module);
+  EXPECT_GE(languages.size(), 4u);  // icon group, icon image, version block, manifest
+  for (const WORD language : languages) EXPECT_EQ(language, MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, VersionBlock, ::testing::ValuesIn(testing::program_files),
+                         [](const auto& info) { return info.param.window_program ? "Window" : "Console"; });
 
 }  // namespace
 }  // namespace rekuper

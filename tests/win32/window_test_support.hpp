@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "build_tree_path.hpp"
 #include "wide_text.hpp"
 #include "window_class.hpp"
 
@@ -97,15 +98,6 @@ inline HWND find_thread_dialog() {
   HWND found = nullptr;
   ::EnumThreadWindows(::GetCurrentThreadId(), find_dialog_step, reinterpret_cast<LPARAM>(&found));
   return found;
-}
-
-// A Windows path for a path of the build tree (under Wine: the Z: drive).
-inline std::wstring windows_path(const char* path) {
-  std::wstring wide = win32::to_wide(path);
-  if (!wide.empty() && wide[0] == L'/') wide = L"Z:" + wide;
-  for (wchar_t& c : wide)
-    if (c == L'/') c = L'\\';
-  return wide;
 }
 
 }  // namespace rekuper::testing
