@@ -78,7 +78,13 @@ void console_view::draw() {
     erase();
     return;
   }
-  std::string out(erase_line);
+  std::string out;
+  if (where_.clear_line) {
+    std::fflush(where_.progress);
+    where_.clear_line();
+  } else {
+    out = erase_line;
+  }
   out += text;
   std::fwrite(out.data(), 1, out.size(), where_.progress);
   std::fflush(where_.progress);
@@ -88,8 +94,13 @@ void console_view::draw() {
 
 void console_view::erase() {
   if (!shown_) return;
-  std::fwrite(erase_line.data(), 1, erase_line.size(), where_.progress);
-  std::fflush(where_.progress);
+  if (where_.clear_line) {
+    std::fflush(where_.progress);
+    where_.clear_line();
+  } else {
+    std::fwrite(erase_line.data(), 1, erase_line.size(), where_.progress);
+    std::fflush(where_.progress);
+  }
   shown_ = false;
   drawn_.clear();
 }

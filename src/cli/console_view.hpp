@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ class console_view : public run_view {
     std::FILE* progress = stderr;      // null: no progress line
     bool log_shares_terminal = false;  // the log and the progress line share a screen
     int columns = 80;
+    // Clears the progress line and puts the cursor at its start, where the
+    // terminal has no sequence for that (a console of older Windows); empty:
+    // the sequence "\r\x1b[K" is written.
+    std::function<void()> clear_line{};
   };
 
   console_view(std::string input, std::string output, transfer choice, streams where);

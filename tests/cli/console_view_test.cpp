@@ -95,5 +95,23 @@ TEST(ConsoleView, ProgressLineFitsTheTerminalWidthWithoutCuttingACharacter) {
   EXPECT_EQ(progress.text(), std::string(erase) + "Prüfe auf H");  // 11 characters, the ü whole
 }
 
+// A console without terminal sequences: the line is cleared through the
+// given call (here it marks the stream), and no escape sequence is written.
+TEST(ConsoleView, WithoutTerminalSequencesTheLineIsClearedThroughTheConsole) {
+  captured_stream both;
+  console_view::streams where{both.file(), both.file(), true, 80};
+  where.clear_line = [&] {
+    std::fputs("<clear>", both.file());
+    std::fflush(both.file());
+  };
+  console_view view("in", "out", transfer::copy, where);
+  view.set_caption("Bearbeite Datei 1 von 2");
+  view.process_messages();
+  view.append_log("Zeile");
+  view.process_messages();
+  view.finish();
+  EXPECT_EQ(both.text(), "<clear>Bearbeite Datei 1 von 2<clear>Zeile\n<clear>Bearbeite Datei 1 von 2<clear>");
+}
+
 }  // namespace
 }  // namespace rekuper::cli

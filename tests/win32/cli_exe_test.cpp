@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 
 #include "quote.hpp"
 #include "wide_text.hpp"
@@ -121,6 +122,106 @@ TEST(Win32Cli, UsageErrorsAndHelp) {
 
   const outcome version = run_cli({L"--version"});
   EXPECT_EQ(version.out, "rekuper-cli " REKUPER_VERSION "\n");
+
+  // The Windows way of asking for the help; after -- it would be a folder.
+  const outcome windows_help = run_cli({L"/?"});
+  EXPECT_EQ(windows_help.exit_code, 0u);
+  EXPECT_EQ(windows_help.out, help.out);
+  const outcome folder = run_cli({L"--", L"/?"});
+  EXPECT_EQ(folder.exit_code, 2u);
+  EXPECT_NE(folder.err.find("AUSGABE fehlt"), std::string::npos) << folder.err;
+}
+
+// A console of this test's own, which rekuper-cli.exe writes its progress
+// line on; the log goes to a pipe.
+class own_console {
+ public:
+  own_console() {
+    ::FreeConsole();
+    ::AllocConsole();
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    output_ = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                            OPEN_EXISTING, 0, nullptr);
+  }
+  ~own_console() {
+    ::CloseHandle(output_);
+    ::FreeConsole();
+  }
+  own_console(const own_console&) = delete;
+  own_console& operator=(const own_console&) = delete;
+  HANDLE output() const { return output_; }
+
+  // The text of every line of the screen buffer up to the cursor's line.
+  std::wstring screen() const {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    ::GetConsoleScreenBufferInfo(output_, &info);
+    std::wstring text(static_cast<std::size_t>(info.dwSize.X) * (info.dwCursorPosition.Y + 1), L' ');
+    DWORD got = 0;
+    ::ReadConsoleOutputCharacterW(output_, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0}, &got);
+    text.resize(got);
+    return text;
+  }
+  COORD cursor() const {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    ::GetConsoleScreenBufferInfo(output_, &info);
+    return info.dwCursorPosition;
+  }
+
+ private:
+  HANDLE output_;
+};
+
+TEST(Win32Cli, OnAConsoleShowsProgressLeavesAClearLineAndPutsTheConsoleBack) {
+  win32_temp_folder in, out;
+  for (int i = 0; i < 400; ++i) in.write(L"FILE" + std::to_wstring(10000 + i) + L".CHK", "\xFF\xD8\xFF\xE0");
+
+  const own_console console;
+  ASSERT_NE(console.output(), INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteConsoleW(console.output(), L"C:\\>", 4, &written, nullptr);  // as after a prompt
+  constexpr UINT code_page = 850;
+  constexpr DWORD mode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+  ASSERT_TRUE(::SetConsoleOutputCP(code_page));
+  ASSERT_TRUE(::SetConsoleMode(console.output(), mode));
+
+  std::wstring command = L"\"" + program_path() + L"\" \"" + in.wide() + L"\" \"" + out.wide() + L"\"";
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE log_read, log_write;
+  ::CreatePipe(&log_read, &log_write, &inherit, 0);
+  ::SetHandleInformation(log_read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = log_write;
+  startup.hStdError = console.output();
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(
+      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
+  ::CloseHandle(log_write);
+  std::string log;
+  std::thread reader([&] { log = drain(log_read); });
+  bool progress_seen = false;
+  while (::WaitForSingleObject(process.hProcess, 2) == WAIT_TIMEOUT)
+    progress_seen = progress_seen || console.screen().find(L"Bearbeite Datei") != std::wstring::npos;
+  reader.join();
+  DWORD exit_code = 1;
+  ::GetExitCodeProcess(process.hProcess, &exit_code);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(log_read);
+
+  EXPECT_EQ(exit_code, 0u);
+  EXPECT_NE(log.find("400 .CHK Dateien im VZ gefunden!"), std::string::npos);
+  EXPECT_TRUE(progress_seen);
+  // The progress line is gone: the prompt's line is blank, with no
+  // sequence or probe left as text, and the cursor at its start.
+  const std::wstring screen = console.screen();
+  EXPECT_EQ(screen.find_first_not_of(L' '), std::wstring::npos) << win32::to_utf8(screen);
+  EXPECT_EQ(console.cursor().X, 0);
+  EXPECT_EQ(::GetConsoleOutputCP(), code_page);
+  DWORD mode_after = 0;
+  ::GetConsoleMode(console.output(), &mode_after);
+  EXPECT_EQ(mode_after, mode);
 }
 
 TEST(Win32Cli, SeveralFoldersWithSubfoldersSortedByTypeAndAReport) {
