@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "long_path.hpp"
 #include "unique_handle.hpp"
 #include "wide_text.hpp"
 #include "win32_errors.hpp"
@@ -136,6 +137,23 @@ void remove_file(const std::wstring& path) {
   ::DeleteFileW(path.c_str());
 }
 
+// Windows replaces no read-only file: a read-only target loses the
+// attribute for the rename that replaces it, and gets it back when the
+// rename fails.
+int replace_with(const std::wstring& temporary, const std::wstring& target) {
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+                         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (read_only) {
+    const DWORD writable = attributes & ~FILE_ATTRIBUTE_READONLY;
+    ::SetFileAttributesW(target.c_str(), writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL);
+  }
+  if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  const int error = last_error();
+  if (read_only) ::SetFileAttributesW(target.c_str(), attributes);
+  return error;
+}
+
 }  // namespace
 
 folder_listing win32_file_system::list_chk_entries(const std::string& folder) { return read_folder(folder, nullptr); }
@@ -157,13 +175,13 @@ folder_listing win32_file_system::read_folder(const std::string& folder, std::ve
   pattern += subfolders != nullptr ? L"*" : L"*.CHK";
 
   WIN32_FIND_DATAW entry;
-  const find_handle search(::FindFirstFileW(pattern.c_str(), &entry));
+  const find_handle search(::FindFirstFileW(system_path(pattern).c_str(), &entry));
   if (!search.valid()) {
     // What the folder itself is tells a failure from an empty folder: a
     // folder without a matching entry is empty, anything else cannot be
     // listed.
     const DWORD code = ::GetLastError();
-    const DWORD attributes = ::GetFileAttributesW(folder_path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(system_path(folder_path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) listing.error = last_error();
     else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) listing.error = ENOTDIR;
     else if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES)
@@ -186,7 +204,7 @@ folder_listing win32_file_system::read_folder(const std::string& folder, std::ve
 }
 
 open_outcome win32_file_system::open_for_reading(const std::string& path) {
-  const std::wstring wide = to_wide(path);
+  const std::wstring wide = system_path(to_wide(path));
   file_handle handle(
       ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) {
@@ -213,7 +231,7 @@ int win32_file_system::copy_from(HANDLE in, std::int64_t size, const std::wstrin
   std::wstring temporary;
   file_handle out;
   for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-    temporary = temporary_name(folder);
+    temporary = system_path(temporary_name(folder));
     out = file_handle(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr));
     if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS)
@@ -249,7 +267,12 @@ int win32_file_system::copy_from(HANDLE in, std::int64_t size, const std::wstrin
     if (!::FlushFileBuffers(out.get())) return fail(output_error(last_error()));
   const std::optional<file_identity> made = identity_of(out.get());
   out.reset();
-  ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+  // The copy keeps the source's read-only attribute, as the Linux build
+  // keeps its mode.
+  BY_HANDLE_FILE_INFORMATION source;
+  const bool read_only =
+      ::GetFileInformationByHandle(in, &source) && (source.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  ::SetFileAttributesW(temporary.c_str(), read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
 
   if (!exclusive) {
     // The folder may not tell case: the target's name may lead to a file
@@ -257,33 +280,35 @@ int win32_file_system::copy_from(HANDLE in, std::int64_t size, const std::wstrin
     if (const std::optional<file_identity> existing = identity_at(to); existing && written_.has(*existing))
       return fail(error_written_this_run);
   }
-  if (!::MoveFileExW(temporary.c_str(), to.c_str(), exclusive ? 0 : MOVEFILE_REPLACE_EXISTING))
-    return fail(output_error(last_error()));
+  if (const int error = exclusive ? (::MoveFileExW(temporary.c_str(), to.c_str(), 0) ? 0 : last_error())
+                                  : replace_with(temporary, to);
+      error != 0)
+    return fail(output_error(error));
   if (made) written_.add(to_utf8(folder), to_utf8(to.substr(folder.size())), *made);
   return 0;
 }
 
 int win32_file_system::copy_file(const std::string& source, const std::string& target) {
-  const file_handle in(::CreateFileW(to_wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  const file_handle in(::CreateFileW(system_path(to_wide(source)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in.valid()) return last_error();
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(in.get(), &size)) return last_error();
-  return copy_from(in.get(), size.QuadPart, to_wide(target), false);
+  return copy_from(in.get(), size.QuadPart, system_path(to_wide(target)), false);
 }
 
 int win32_file_system::copy_examined(std::unique_ptr<open_file> examined, const std::string& source,
                                      const std::string& target) {
   auto* file = dynamic_cast<win32_open_file*>(examined.get());
   if (file == nullptr) return file_system::copy_examined(std::move(examined), source, target);
-  return copy_from(file->handle(), file->size_at_open(), to_wide(target), false);
+  return copy_from(file->handle(), file->size_at_open(), system_path(to_wide(target)), false);
 }
 
 std::string win32_file_system::error_text(int error) const { return win32::error_text(error); }
 
 int win32_file_system::move_file(const std::string& source, const std::string& target) {
-  const std::wstring from = to_wide(source);
-  const std::wstring to = to_wide(target);
+  const std::wstring from = system_path(to_wide(source));
+  const std::wstring to = system_path(to_wide(target));
   // A rename on one volume: never replaces.
   if (::MoveFileExW(from.c_str(), to.c_str(), 0)) {
     if (const std::optional<file_identity> moved = identity_at(to))

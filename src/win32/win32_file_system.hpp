@@ -1,6 +1,8 @@
 #pragma once
 // The Windows implementation of file_system, over the wide-character calls:
 // names and paths are UTF-8 in the engine and UTF-16 towards the system.
+// Paths of MAX_PATH characters or more go to the system in the extended
+// form (long_path.hpp); drive paths and shares (\\server\share) alike.
 
 #include <windows.h>
 
@@ -33,7 +35,9 @@ class win32_file_system : public file_system {
   // Copies into a hidden temporary file in the target's folder, then
   // MoveFileExW with MOVEFILE_REPLACE_EXISTING; the temporary file never
   // stays behind, a target that this run wrote is never replaced, and on a
-  // removable drive each copy is flushed before it is closed.
+  // removable drive each copy is flushed before it is closed. The copy keeps
+  // the source's read-only attribute; a read-only target loses it for the
+  // rename and gets it back if the rename fails.
   int copy_file(const std::string& source, const std::string& target) override;
   // From the examined handle, up to the size the file had when it was opened.
   int copy_examined(std::unique_ptr<open_file> examined, const std::string& source, const std::string& target) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -298,6 +299,133 @@ TEST(Win32FileSystem, FoldersForTargetsAndWholeFilesForReports) {
   wchar_t current[MAX_PATH];
   ::GetCurrentDirectoryW(MAX_PATH, current);
   EXPECT_EQ(files.full_path("."), to_utf8(current));
+}
+
+// A folder path of at least `length` characters under base, made through
+// the extended form, which Windows takes at any length.
+std::wstring deep_folder(const std::wstring& base, std::size_t length) {
+  std::wstring path = base;
+  EXPECT_TRUE(::CreateDirectoryW(path.c_str(), nullptr));
+  for (int level = 0; path.size() < length; ++level) {
+    path += L"\\" + std::to_wstring(level) + L" Ordner mit einem langen Namen, wie Benutzer ihn geben";
+    EXPECT_TRUE(::CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr));
+  }
+  return path;
+}
+
+void write_at(const std::wstring& path, std::string_view bytes) {
+  HANDLE file = ::CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+std::string read_at(const std::wstring& path) {
+  HANDLE file = ::CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string out(4096, '\0');
+  DWORD got = 0;
+  ::ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &got, nullptr);
+  ::CloseHandle(file);
+  out.resize(got);
+  return out;
+}
+
+TEST(Win32FileSystem, WorksInFoldersOfMoreThan300CharactersGivenPlainOrExtended) {
+  win32_temp_folder base;
+  const std::wstring in = deep_folder(base.at(L"in"), 300);
+  const std::wstring out = deep_folder(base.at(L"out"), 320);
+  write_at(in + L"\\FILE0000.CHK", "\xFF\xD8\xFF\xE0 jpeg");
+  write_at(in + L"\\FILE0001.CHK", "%PDF-1.4");
+  write_at(out + L"\\FILE0000.CHK.jpg", "older");
+  win32_file_system files;
+
+  for (const std::wstring& prefix : {std::wstring(), std::wstring(L"\\\\?\\")}) {
+    const std::string input = to_utf8(prefix + in), output = to_utf8(prefix + out);
+    EXPECT_EQ(files.list_chk_entries(input).names, (std::vector<std::string>{"FILE0000.CHK", "FILE0001.CHK"}));
+    const open_outcome opened = files.open_for_reading(join_path(input, "FILE0000.CHK"));
+    ASSERT_TRUE(opened.file) << german_reason(opened.error, files);
+    EXPECT_EQ(read_all(*opened.file), "\xFF\xD8\xFF\xE0 jpeg");
+  }
+
+  // Copied over the existing target, then moved; no temporary file stays.
+  EXPECT_EQ(files.copy_file(to_utf8(in + L"\\FILE0000.CHK"), to_utf8(out + L"\\FILE0000.CHK.jpg")), 0);
+  EXPECT_EQ(read_at(out + L"\\FILE0000.CHK.jpg"), "\xFF\xD8\xFF\xE0 jpeg");
+  EXPECT_EQ(files.move_file(to_utf8(L"\\\\?\\" + in + L"\\FILE0001.CHK"), to_utf8(out + L"\\FILE0001.CHK.pdf")), 0);
+  EXPECT_EQ(read_at(out + L"\\FILE0001.CHK.pdf"), "%PDF-1.4");
+  EXPECT_EQ(read_at(in + L"\\FILE0001.CHK"), "<missing>");
+  EXPECT_EQ(files.list_chk_entries(to_utf8(in)).names, std::vector<std::string>{"FILE0000.CHK"});
+  WIN32_FIND_DATAW entry;
+  HANDLE search = ::FindFirstFileW((L"\\\\?\\" + out + L"\\*").c_str(), &entry);
+  std::vector<std::wstring> names;
+  do names.push_back(entry.cFileName);
+  while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", L"FILE0000.CHK.jpg", L"FILE0001.CHK.pdf"}));
+}
+
+DWORD attributes_of(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
+bool read_only(const std::wstring& path) { return (attributes_of(path) & FILE_ATTRIBUTE_READONLY) != 0; }
+
+// Windows replaces no read-only file by a rename (Wine does, so the tests
+// look at the attribute itself): the copy takes it off the old target and
+// puts it back when the replacing fails.
+TEST(Win32FileSystem, CopyReplacesAReadOnlyTargetAndGivesTheAttributeBackOnFailure) {
+  win32_temp_folder in, out;
+  in.write(L"FILE0000.CHK", "new content");
+  out.write(L"FILE0000.CHK.jpg", "old content");
+  const std::wstring target = out.at(L"FILE0000.CHK.jpg");
+  // A second name of the old target shows what became of its attribute.
+  ASSERT_TRUE(::CreateHardLinkW(out.at(L"old.lnk").c_str(), target.c_str(), nullptr));
+  ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(read_only(out.at(L"old.lnk")));
+  win32_file_system files;
+
+  {
+    // The replacing fails (another program holds the target open): the
+    // target stays as it was, read-only again.
+    HANDLE other = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_NE(files.copy_file(in.utf8_at(L"FILE0000.CHK"), out.utf8_at(L"FILE0000.CHK.jpg")), 0);
+    ::CloseHandle(other);
+    EXPECT_EQ(out.read(L"FILE0000.CHK.jpg"), "old content");
+    EXPECT_TRUE(read_only(target));
+    EXPECT_EQ(out.names(), (std::vector<std::string>{"FILE0000.CHK.jpg", "old.lnk"}));
+  }
+
+  EXPECT_EQ(files.copy_file(in.utf8_at(L"FILE0000.CHK"), out.utf8_at(L"FILE0000.CHK.jpg")), 0);
+  EXPECT_EQ(out.read(L"FILE0000.CHK.jpg"), "new content");
+  EXPECT_FALSE(read_only(target));  // the source's attributes
+  EXPECT_EQ(out.read(L"old.lnk"), "old content");
+  EXPECT_FALSE(read_only(out.at(L"old.lnk")));  // taken off for the replacing
+  EXPECT_EQ(out.names(), (std::vector<std::string>{"FILE0000.CHK.jpg", "old.lnk"}));
+}
+
+TEST(Win32FileSystem, ACopyKeepsTheSourcesReadOnlyAttributeAndIsReplacedLater) {
+  win32_temp_folder in, out;
+  in.write(L"FILE0000.CHK", "first");
+  ASSERT_TRUE(::SetFileAttributesW(in.at(L"FILE0000.CHK").c_str(), FILE_ATTRIBUTE_READONLY));
+  win32_file_system files;
+  files.begin_run();
+
+  EXPECT_EQ(files.copy_file(in.utf8_at(L"FILE0000.CHK"), out.utf8_at(L"FILE0000.CHK.jpg")), 0);
+  EXPECT_TRUE(read_only(out.at(L"FILE0000.CHK.jpg")));
+  ASSERT_TRUE(::CreateHardLinkW(out.at(L"first.lnk").c_str(), out.at(L"FILE0000.CHK.jpg").c_str(), nullptr));
+
+  ::SetFileAttributesW(in.at(L"FILE0000.CHK").c_str(), FILE_ATTRIBUTE_NORMAL);
+  in.write(L"FILE0000.CHK", "second");
+  ::SetFileAttributesW(in.at(L"FILE0000.CHK").c_str(), FILE_ATTRIBUTE_READONLY);
+  files.begin_run();  // a later run replaces the read-only copy
+  EXPECT_EQ(files.copy_file(in.utf8_at(L"FILE0000.CHK"), out.utf8_at(L"FILE0000.CHK.jpg")), 0);
+  EXPECT_EQ(out.read(L"FILE0000.CHK.jpg"), "second");
+  EXPECT_TRUE(read_only(out.at(L"FILE0000.CHK.jpg")));
+  EXPECT_FALSE(read_only(out.at(L"first.lnk")));
+  EXPECT_TRUE(read_only(in.at(L"FILE0000.CHK")));
 }
 
 }  // namespace
