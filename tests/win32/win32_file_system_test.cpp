@@ -344,7 +344,7 @@ TEST(Win32FileSystem, WorksInFoldersOfMoreThan300CharactersGivenPlainOrExtended)
   win32_file_system files;
 
   for (const std::wstring& prefix : {std::wstring(), std::wstring(L"\\\\?\\")}) {
-    const std::string input = to_utf8(prefix + in), output = to_utf8(prefix + out);
+    const std::string input = to_utf8(prefix + in);
     EXPECT_EQ(files.list_chk_entries(input).names, (std::vector<std::string>{"FILE0000.CHK", "FILE0001.CHK"}));
     const open_outcome opened = files.open_for_reading(join_path(input, "FILE0000.CHK"));
     ASSERT_TRUE(opened.file) << german_reason(opened.error, files);
