@@ -2,6 +2,9 @@
 
 #include <objbase.h>
 #include <shlobj.h>
+#include <shobjidl.h>
+
+#include "long_path.hpp"
 
 namespace rekuper::win32 {
 
@@ -22,25 +25,61 @@ void centre_on_desktop(HWND dialog) {
   ::SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int CALLBACK browse_callback(HWND dialog, UINT message, LPARAM, LPARAM data) {
+// Shows hidden and system folders (FOUND.000 of a disk check is one),
+// whatever Explorer shows: the browser enumerates with these flags.
+class show_hidden_folders final : public IFolderFilter {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (id == IID_IUnknown || id == IID_IFolderFilter) {
+      *object = static_cast<IFolderFilter*>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  // Lives as long as the browser that uses it (on the stack of execute).
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE ShouldShow(IShellFolder*, PCIDLIST_ABSOLUTE, PCUITEMID_CHILD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetEnumFlags(IShellFolder*, PCIDLIST_ABSOLUTE, HWND*, DWORD* flags) override {
+    *flags |= SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN | SHCONTF_INCLUDESUPERHIDDEN;
+    return S_OK;
+  }
+};
+
+struct browse_state {
+  const wchar_t* start;
+  show_hidden_folders* filter;
+};
+
+int CALLBACK browse_callback(HWND dialog, UINT message, LPARAM argument, LPARAM data) {
+  const auto* state = reinterpret_cast<const browse_state*>(data);
+  if (message == BFFM_IUNKNOWN && argument != 0) {
+    IFolderFilterSite* site = nullptr;
+    if (SUCCEEDED(reinterpret_cast<IUnknown*>(argument)->QueryInterface(IID_IFolderFilterSite,
+                                                                        reinterpret_cast<void**>(&site)))) {
+      site->SetFilter(state->filter);
+      site->Release();
+    }
+  }
   if (message == BFFM_INITIALIZED) {
-    ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+    ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(state->start));
     centre_on_desktop(dialog);
   }
   return 0;
 }
 
-// A path from the shell's folder list, or empty for one without.
-std::wstring path_of(PIDLIST_ABSOLUTE item) {
-  wchar_t path[MAX_PATH * 2] = {};
-  if (!::SHGetPathFromIDListW(item, path)) return {};
-  std::wstring text = path;
+}  // namespace
+
+std::wstring file_system_path(PCIDLIST_ABSOLUTE item) {
+  wchar_t* name = nullptr;
+  if (FAILED(::SHGetNameFromIDList(item, SIGDN_FILESYSPATH, &name)) || name == nullptr) return {};
+  std::wstring text = display_path(name);
+  ::CoTaskMemFree(name);
   // The root of a drive keeps its backslash, other folders have none.
   while (text.size() > 3 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
   return text;
 }
-
-}  // namespace
 
 std::wstring current_directory() {
   const DWORD length = ::GetCurrentDirectoryW(0, nullptr);
@@ -62,11 +101,13 @@ bool folder_picker::execute(HWND owner) {
   info.hwndOwner = owner;
   info.lpszTitle = nullptr;
   info.ulFlags = flags();
+  show_hidden_folders filter;
+  const browse_state state{directory_.c_str(), &filter};
   info.lpfn = browse_callback;
-  info.lParam = reinterpret_cast<LPARAM>(directory_.c_str());
+  info.lParam = reinterpret_cast<LPARAM>(&state);
   PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
   if (chosen == nullptr) return false;
-  const std::wstring path = path_of(chosen);
+  const std::wstring path = file_system_path(chosen);
   ::CoTaskMemFree(chosen);
   if (path.empty()) return false;
   directory_ = path;

@@ -2,11 +2,16 @@
 // A folder picker over the shell's folder browser (SHBrowseForFolderW in
 // its new, resizable style), owned by the window, moved to the centre of
 // the desktop as it opens, with no instruction text and the shell's own
-// caption. Each picker remembers its own folder: the process's current
-// folder at first, afterwards the folder last confirmed in it. (The Linux
-// program's picker has the same interface over Qt's file dialog.)
+// caption. It shows hidden and system folders whatever Explorer shows, so
+// that the hidden FOUND.000 of a disk check can be picked, and takes
+// folders of any path length. Each picker remembers its own folder: the
+// process's current folder at first, afterwards the folder last confirmed
+// in it. (The Linux program's picker has the same interface over Qt's file
+// dialog.)
 
 #include <windows.h>
+// after windows.h
+#include <shtypes.h>
 
 #include <string>
 
@@ -38,6 +43,12 @@ class folder_picker {
   new_folder option_;
   std::wstring directory_;
 };
+
+// The file-system path of a folder of the shell, of any length, in the form
+// the user writes ("C:\\" for a drive's root, other folders without a
+// trailing backslash); empty for a folder without one (the computer, the
+// network).
+std::wstring file_system_path(PCIDLIST_ABSOLUTE item);
 
 // The process's current folder, as the browser takes it.
 std::wstring current_directory();

@@ -133,6 +133,23 @@ TEST_F(FolderPicker, StartsAtItsOwnFolderIsCentredAndOnlyTheOutputPickerMakesFol
   EXPECT_EQ(window.FolderDialog2.directory(), current_directory());  // a cancel changes nothing
 }
 
+// What a confirmed folder gives: its path, a drive's root with its
+// backslash, nothing for a folder without a path. (Wine's shell makes no
+// items of paths beyond MAX_PATH; the path is read without a length limit.)
+TEST(FolderPickerPath, TheRootWithItsBackslashAndNothingForTheComputer) {
+  testing::win32_temp_folder base;
+  for (const std::wstring& folder : {base.wide(), windows_folder().substr(0, 3)}) {
+    PIDLIST_ABSOLUTE item = ::ILCreateFromPathW(folder.c_str());
+    ASSERT_NE(item, nullptr) << win32::to_utf8(folder);
+    EXPECT_EQ(win32::file_system_path(item), folder);
+    ::ILFree(item);
+  }
+  PIDLIST_ABSOLUTE computer = nullptr;
+  ASSERT_EQ(::SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer), S_OK);
+  EXPECT_EQ(win32::file_system_path(computer), L"");
+  ::ILFree(computer);
+}
+
 TEST_F(FolderPicker, AFolderThatWasDeletedStartsAtTheCurrentFolderAgain) {
   std::wstring gone;
   {
