@@ -32,6 +32,11 @@ void edit_with_button::place_button() {
   ::SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, button_width_ + 1));
 }
 
+void edit_with_button::set_button_width(int width) {
+  button_width_ = width;
+  place_button();
+}
+
 std::wstring edit_with_button::text() const { return window_text(edit_); }
 
 void edit_with_button::set_text(const std::wstring& text) { ::SetWindowTextW(edit_, text.c_str()); }
@@ -55,6 +60,22 @@ LRESULT CALLBACK edit_with_button::edit_procedure(HWND window, UINT message, WPA
     case WM_SIZE:
       self->place_button();
       break;
+    case WM_PAINT: {
+      // An edit's painting may cover the windows inside it (Wine's edit of
+      // the common controls 6 does): the button is painted after it.
+      const LRESULT result = ::DefSubclassProc(window, message, w, l);
+      ::RedrawWindow(self->button_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      return result;
+    }
+    case WM_PRINTCLIENT: {
+      // A button of the common controls 6 has its parent print the
+      // background behind it first; the edit would print its text over the
+      // button's place, so that background is the window colour alone.
+      RECT box;
+      ::GetClientRect(window, &box);
+      ::FillRect(reinterpret_cast<HDC>(w), &box, ::GetSysColorBrush(COLOR_WINDOW));
+      return 0;
+    }
     case WM_NCDESTROY:
       ::RemoveWindowSubclass(window, edit_procedure, subclass_id);
       break;

@@ -22,6 +22,9 @@ class edit_with_button {
   std::wstring text() const;
   void set_text(const std::wstring& text);
 
+  // The button's width, for a window that scales itself anew.
+  void set_button_width(int width);
+
   // OnClickBtn.
   std::function<void()> on_click_button;
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "monitor_dpi.hpp"
 #include "resource_ids.hpp"
 #include "top_line_bevel.hpp"
 #include "wide_text.hpp"
@@ -31,21 +32,33 @@ RECT window_rect(HWND window, HWND parent) {
   return box;
 }
 
+// The window's size for a client area of the design at a layout scale.
+SIZE frame_size(const ui::window_design& design, const layout_scale& scale) {
+  RECT frame{0, 0, scale(design.client_width), scale(design.client_height)};
+  adjust_window_rect(frame, style, false, ex_style, scale.dpi());
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
 }  // namespace
 
 TfrmInfo::TfrmInfo() {
   const ui::window_design& design = ui::info_window();
   const wchar_t* name = register_class<TfrmInfo>(L"TfrmInfo", 0, ::GetSysColorBrush(COLOR_BTNFACE), nullptr,
                                                  ::LoadIconW(module_instance(), icon_resource));
-  RECT frame{0, 0, scale_(design.client_width), scale_(design.client_height)};
-  ::AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+  const SIZE frame = frame_size(design, scale_);
   const std::wstring caption = to_wide(design.caption);
-  window_ =
-      ::CreateWindowExW(ex_style, name, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                        frame.bottom - frame.top, nullptr, nullptr, module_instance(), this);
+  window_ = ::CreateWindowExW(ex_style, name, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy,
+                              nullptr, nullptr, module_instance(), this);
   int id = first_control_id;
   for (const ui::control_design& control : design.controls)
     controls_.push_back({&control, make_control(control, id++)});
+  if (const int dpi = dpi_of_window(window_); dpi != scale_.dpi()) {
+    scale_ = layout_scale(dpi);
+    fonts_ = window_fonts(scale_);
+    const SIZE sized = frame_size(design, scale_);
+    ::SetWindowPos(window_, nullptr, 0, 0, sized.cx, sized.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  apply_scale();
   bind_controls();
   open_link = [this](const std::wstring& target) { shell_open(owner_ != nullptr ? owner_ : window_, target); };
 }
@@ -54,39 +67,60 @@ TfrmInfo::~TfrmInfo() {
   if (window_ != nullptr) ::DestroyWindow(window_);
 }
 
+// A control of the design, still without its place and font (apply_scale
+// gives it those).
 HWND TfrmInfo::make_control(const ui::control_design& design, int id) {
-  const RECT place = scale_(design.where);
-  const int width = place.right - place.left, height = place.bottom - place.top;
   const std::wstring text = to_wide(design.text);
-  HFONT font = fonts_.of(design.font);
   switch (design.kind) {
     case ui::control_kind::label:
     case ui::control_kind::link: {
-      const SIZE size = text_extent(font, text);  // sized to its text
-      int left = place.left;
-      // Ends where the control named ends (the version under the product name).
-      if (!design.right_end_of.empty()) left = window_rect(control(design.right_end_of), window_).right - size.cx;
       const DWORD notify = design.kind == ui::control_kind::link ? SS_NOTIFY : 0;
-      HWND label = make_child(window_, L"STATIC", text.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX | notify, left,
-                              place.top, size.cx, size.cy, id);
-      use_font(label, font);
-      return label;
+      return make_child(window_, L"STATIC", text.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX | notify, 0, 0, 0, 0, id);
     }
     case ui::control_kind::bevel:
-      return make_top_line_bevel(window_, place.left, place.top, width, height);
+      return make_top_line_bevel(window_, 0, 0, 0, 0);
     case ui::control_kind::picture:
-      pictures_.push_back(std::make_unique<picture>(window_, place.left, place.top, width, height, donation_resource,
-                                                    to_wide(design.hint)));
+      pictures_.push_back(std::make_unique<picture>(window_, 0, 0, 0, 0, donation_resource, to_wide(design.hint)));
       return pictures_.back()->hwnd();
-    case ui::control_kind::button: {
-      HWND button = make_child(window_, L"BUTTON", text.c_str(), WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON,
-                               place.left, place.top, width, height, id);
-      use_font(button, font);
-      return button;
-    }
+    case ui::control_kind::button:
+      return make_child(window_, L"BUTTON", text.c_str(), WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 0, 0, 0,
+                        0, id);
     default:
       throw std::logic_error("the info window holds no control of this kind");
   }
+}
+
+// Every control in the font of its role at the place of the layout scale;
+// labels sized to their text.
+void TfrmInfo::apply_scale() {
+  for (const made_control& made : controls_) {
+    const ui::control_design& design = *made.design;
+    const RECT place = scale_(design.where);
+    SIZE size{place.right - place.left, place.bottom - place.top};
+    int left = place.left;
+    if (design.kind == ui::control_kind::label || design.kind == ui::control_kind::link) {
+      size = text_extent(fonts_.of(design.font), to_wide(design.text));  // sized to its text
+      // Ends where the control named ends (the version under the product name).
+      if (!design.right_end_of.empty()) left = window_rect(control(design.right_end_of), window_).right - size.cx;
+    }
+    if (design.kind != ui::control_kind::bevel && design.kind != ui::control_kind::picture)
+      use_font(made.window, fonts_.of(design.font));
+    if (design.kind == ui::control_kind::picture) {
+      for (const auto& shown : pictures_)
+        if (shown->hwnd() == made.window) shown->set_dpi(scale_.dpi());
+    }
+    ::MoveWindow(made.window, left, place.top, size.cx, size.cy, FALSE);
+  }
+}
+
+// The window anew at another pixel density.
+void TfrmInfo::rescale(int dpi) {
+  if (dpi <= 0 || dpi == scale_.dpi()) return;
+  scale_ = layout_scale(dpi);
+  window_fonts fonts(scale_);
+  std::swap(fonts_, fonts);  // the old fonts go once no control uses them
+  apply_scale();
+  ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 HWND TfrmInfo::control(std::string_view name) const {
@@ -199,6 +233,15 @@ LRESULT TfrmInfo::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_CLOSE:
       close();  // hidden, not destroyed: the window lives for the next showing
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another density: the design at that one, in
+      // the place and size that Windows suggests for it.
+      rescale(HIWORD(w));
+      const auto* suggested = reinterpret_cast<const RECT*>(l);
+      ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_NCDESTROY:
       window_ = nullptr;
       break;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "layout_scale.hpp"
+#include "monitor_dpi.hpp"
 #include "picture.hpp"
 #include "window_design.hpp"
 #include "window_fonts.hpp"
@@ -61,6 +62,8 @@ class TfrmInfo {
   };
 
   HWND make_control(const rekuper::ui::control_design& design, int id);
+  void apply_scale();
+  void rescale(int dpi);
   void bind_controls();
   void open_target_of(std::string_view name);
   void close();
@@ -68,7 +71,7 @@ class TfrmInfo {
   void on_activate(WORD state);
   bool is_link(HWND control) const { return control == Label10 || control == Label12; }
 
-  rekuper::win32::layout_scale scale_;
+  rekuper::win32::layout_scale scale_{rekuper::win32::dpi_at({0, 0})};  // the primary monitor's, to begin with
   rekuper::win32::window_fonts fonts_{scale_};
   HWND window_ = nullptr;
   HWND owner_ = nullptr;

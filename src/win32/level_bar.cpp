@@ -38,12 +38,17 @@ level_colours colours_for_percent(int percent) {
   return {colour(level.from), colour(level.to)};
 }
 
-level_bar::level_bar(HWND parent, const RECT& place, bool visible) {
+level_bar::level_bar(HWND parent, const RECT& place, bool visible) : corner_(ui::bar_corner_ellipse) {
   const wchar_t* name =
       register_class<level_bar>(L"RekuperLevelBar", CS_HREDRAW | CS_VREDRAW, nullptr, nullptr, nullptr);
   window_ =
       ::CreateWindowExW(0, name, L"", WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), place.left, place.top,
                         place.right - place.left, place.bottom - place.top, parent, nullptr, module_instance(), this);
+}
+
+void level_bar::set_corner(int ellipse) {
+  corner_ = ellipse;
+  ::InvalidateRect(window_, nullptr, FALSE);
 }
 
 void level_bar::set_min(std::int64_t value) {
@@ -85,8 +90,7 @@ void level_bar::paint(HDC target) const {
     const selected use_bitmap(dc, bitmap.get());
     // Outside the rounded corners the parent shows.
     ::FillRect(dc, &box, ::GetSysColorBrush(COLOR_BTNFACE));
-    const gdi_object<HRGN> shape(
-        ::CreateRoundRectRgn(0, 0, width + 1, height + 1, ui::bar_corner_ellipse, ui::bar_corner_ellipse));
+    const gdi_object<HRGN> shape(::CreateRoundRectRgn(0, 0, width + 1, height + 1, corner_, corner_));
     const brush_object background(::CreateSolidBrush(colour(ui::bar_background)));
     ::FillRgn(dc, shape.get(), background.get());
     const long fill = fill_width(range_, width - 2);

@@ -42,6 +42,9 @@ class level_bar : public progress_bar {
   int percent() const { return range_.percent(); }
   std::wstring text() const { return std::to_wstring(percent()) + L"%"; }
 
+  // The size of the ellipse whose arcs round the corners, in pixels.
+  void set_corner(int ellipse);
+
   // Called after the bar was shown or hidden, so that the window can
   // arrange its controls anew.
   void on_visibility_change(void (*callback)(void*), void* context) {
@@ -57,6 +60,7 @@ class level_bar : public progress_bar {
 
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
+  int corner_;
   bar_range range_{0, 100, 0};
   int drawn_percent_ = -1;
   long drawn_fill_ = -1;

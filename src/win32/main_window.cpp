@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "align_layout.hpp"
+#include "bar_levels.hpp"
 #include "info_window.hpp"
+#include "monitor_dpi.hpp"
 #include "resource_ids.hpp"
 #include "wide_text.hpp"
 #include "window_class.hpp"
@@ -81,6 +83,21 @@ HWND make_status_bar(HWND parent, const RECT& place, int id) {
 
 bool has_visible_style(HWND window) { return (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
+// A control and the windows it is made of (a radio group's items, an
+// edit's button) take the font.
+void use_font_throughout(HWND control, HFONT font) {
+  use_font(control, font);
+  for (HWND part = ::GetWindow(control, GW_CHILD); part != nullptr; part = ::GetWindow(part, GW_HWNDNEXT))
+    use_font(part, font);
+}
+
+// The window's size for a client area of the design at a layout scale.
+SIZE frame_size(const ui::window_design& design, const layout_scale& scale) {
+  RECT frame{0, 0, scale(design.client_width), scale(design.client_height)};
+  adjust_window_rect(frame, style, true, ex_style, scale.dpi());
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
 template <typename Control>
 Control* object_of(const std::vector<std::unique_ptr<Control>>& owned, HWND window) {
   for (const auto& control : owned)
@@ -148,17 +165,22 @@ TfrmMain::TfrmMain(rekuper::file_system& files) : ask_report_path(ask_in_dialog)
   HICON icon = ::LoadIconW(module_instance(), icon_resource);
   const wchar_t* name = register_class<TfrmMain>(L"TfrmMain", 0, ::GetSysColorBrush(COLOR_BTNFACE), nullptr, icon);
   MainMenu1 = make_menu();
-  RECT frame{0, 0, scale_(design.client_width), scale_(design.client_height)};
-  ::AdjustWindowRectEx(&frame, style, TRUE, ex_style);
+  const SIZE frame = frame_size(design, scale_);
   const std::wstring caption = to_wide(design.caption);
-  window_ =
-      ::CreateWindowExW(ex_style, name, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                        frame.bottom - frame.top, nullptr, MainMenu1, module_instance(), this);
+  window_ = ::CreateWindowExW(ex_style, name, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy,
+                              nullptr, MainMenu1, module_instance(), this);
   ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   create_controls();
   bind_controls();
   chain_tab_order();
+  // Windows put the window on a monitor of another density than the
+  // primary one: the design's size at that one.
+  if (const int dpi = dpi_of_window(window_); dpi != scale_.dpi()) {
+    rescale(dpi);
+    const SIZE sized = frame_size(design, scale_);
+    ::SetWindowPos(window_, nullptr, 0, 0, sized.cx, sized.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   arrange();
 }
 
@@ -173,16 +195,48 @@ void TfrmMain::create_controls() {
   for (const ui::control_design& design : ui::main_window().controls) {
     HWND parent = design.parent.empty() ? window_ : control(design.parent);
     if (parent == nullptr) throw std::logic_error("a control of the design comes before its parent");
-    HWND made = make_control(design, parent, id++);
-    if (design.kind != ui::control_kind::panel) use_font(made, fonts_.of(design.font));
-    controls_.push_back({&design, made});
+    controls_.push_back({&design, make_control(design, parent, id++)});
+  }
+  apply_scale();
+}
+
+// The fonts and the places of the layout scale: every control in the font
+// of its role, the controls of fixed places where the design puts them
+// (labels sized to their text); the aligned ones follow in arrange().
+void TfrmMain::apply_scale() {
+  for (const made_control& made : controls_) {
+    const ui::control_design& design = *made.design;
+    if (design.kind != ui::control_kind::panel) use_font_throughout(made.window, fonts_.of(design.font));
+    if (design.kind == ui::control_kind::level_bar)
+      object_of(bars_, made.window)->set_corner(scale_(ui::bar_corner_ellipse));
+    if (design.align != ui::alignment::none) continue;
+    const RECT place = scale_(design.where);
+    SIZE size{place.right - place.left, place.bottom - place.top};
+    if (design.kind == ui::control_kind::label && size.cx == 0 && size.cy == 0)
+      size = text_extent(fonts_.of(design.font), to_wide(design.text));  // sized to its text
+    ::MoveWindow(made.window, place.left, place.top, size.cx, size.cy, FALSE);
+    if (design.kind == ui::control_kind::edit_button)
+      object_of(edits_, made.window)->set_button_width(scale_(ui::edit_button_width));
+    if (design.kind == ui::control_kind::radio_group) place_radio_items(made.window, size.cx);
   }
 }
 
+// The window anew at another pixel density: fonts, places and sizes of
+// the design at that density.
+void TfrmMain::rescale(int dpi) {
+  if (dpi <= 0 || dpi == scale_.dpi()) return;
+  scale_ = layout_scale(dpi);
+  window_fonts fonts(scale_);
+  std::swap(fonts_, fonts);  // the old fonts go once no control uses them
+  apply_scale();
+  arrange();
+  ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// A control of the design, still without its place (apply_scale and
+// arrange give it that) and its font.
 HWND TfrmMain::make_control(const ui::control_design& design, HWND parent, int id) {
-  // Aligned controls get their places from arrange().
-  const RECT place = design.align == ui::alignment::none ? scale_(design.where) : RECT{};
-  const int width = place.right - place.left, height = place.bottom - place.top;
+  const RECT place{};
   const std::wstring text = to_wide(design.text);
   switch (design.kind) {
     case ui::control_kind::panel:
@@ -190,21 +244,16 @@ HWND TfrmMain::make_control(const ui::control_design& design, HWND parent, int i
       return panels_.back()->hwnd();
     case ui::control_kind::label: {
       const DWORD align = design.centred ? SS_CENTER : SS_LEFT;
-      SIZE size{width, height};
-      if (design.align == ui::alignment::none && width == 0 && height == 0)
-        size = text_extent(fonts_.of(design.font), text);  // sized to its text
-      return make_child(parent, L"STATIC", text.c_str(), WS_VISIBLE | align | SS_NOPREFIX, place.left, place.top,
-                        size.cx, size.cy, id);
+      return make_child(parent, L"STATIC", text.c_str(), WS_VISIBLE | align | SS_NOPREFIX, 0, 0, 0, 0, id);
     }
     case ui::control_kind::edit_button:
       edits_.push_back(std::make_unique<edit_with_button>(parent, place, id, to_wide(ui::edit_button_caption),
                                                           scale_(ui::edit_button_width)));
       return edits_.back()->hwnd();
     case ui::control_kind::radio_group:
-      return make_radio_group(design, parent, place, id);
+      return make_radio_group(design, parent, id);
     case ui::control_kind::button:
-      return make_child(parent, L"BUTTON", text.c_str(), WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, place.left, place.top,
-                        width, height, id);
+      return make_child(parent, L"BUTTON", text.c_str(), WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, id);
     case ui::control_kind::level_bar: {
       bars_.push_back(std::make_unique<level_bar>(parent, place, design.shown));
       level_bar* bar = bars_.back().get();
@@ -215,7 +264,7 @@ HWND TfrmMain::make_control(const ui::control_design& design, HWND parent, int i
       HWND memo = make_child(parent, L"EDIT", L"",
                              WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
                                  ES_WANTRETURN | ES_AUTOVSCROLL | ES_NOHIDESEL,
-                             place.left, place.top, width, height, id, WS_EX_CLIENTEDGE);
+                             0, 0, 0, 0, id, WS_EX_CLIENTEDGE);
       ::SendMessageW(memo, EM_SETLIMITTEXT, 0, 0);  // no limit but memory
       ::SetWindowSubclass(memo, tab_leaves_memo, 1, 0);
       return memo;
@@ -229,23 +278,29 @@ HWND TfrmMain::make_control(const ui::control_design& design, HWND parent, int i
 
 // A group box with its items side by side, the first one chosen and the
 // group's one tab stop.
-HWND TfrmMain::make_radio_group(const ui::control_design& design, HWND parent, const RECT& place, int id) {
-  const int width = place.right - place.left, height = place.bottom - place.top;
-  HWND group = make_child(parent, L"BUTTON", L"", WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX, place.left, place.top,
-                          width, height, id, WS_EX_CONTROLPARENT);
+HWND TfrmMain::make_radio_group(const ui::control_design& design, HWND parent, int id) {
+  HWND group = make_child(parent, L"BUTTON", L"", WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX, 0, 0, 0, 0, id,
+                          WS_EX_CONTROLPARENT);
   ::SetWindowSubclass(group, forward_to_window, 1, 0);
-  const int margin = scale_(8);
-  const int count = static_cast<int>(design.items.size());
-  const int item_width = count > 0 ? (width - 2 * margin) / count : 0;
-  for (int index = 0; index < count; ++index) {
+  for (std::size_t index = 0; index < design.items.size(); ++index) {
     const DWORD first = index == 0 ? WS_TABSTOP | WS_GROUP : 0;
-    HWND item = make_child(group, L"BUTTON", to_wide(design.items[static_cast<std::size_t>(index)]).c_str(),
-                           WS_VISIBLE | BS_AUTORADIOBUTTON | first, margin + index * item_width, scale_(11), item_width,
-                           scale_(16), index + 1);
-    use_font(item, fonts_.of(design.font));
+    HWND item = make_child(group, L"BUTTON", to_wide(design.items[index]).c_str(),
+                           WS_VISIBLE | BS_AUTORADIOBUTTON | first, 0, 0, 0, 0, static_cast<int>(index) + 1);
     if (index == 0) ::SendMessageW(item, BM_SETCHECK, BST_CHECKED, 0);
   }
   return group;
+}
+
+// The items of a radio group of that width side by side, in equal parts
+// within its margins.
+void TfrmMain::place_radio_items(HWND group, int width) const {
+  const int margin = scale_(8);
+  int count = 0;
+  for (HWND item = ::GetWindow(group, GW_CHILD); item != nullptr; item = ::GetWindow(item, GW_HWNDNEXT)) ++count;
+  const int item_width = count > 0 ? (width - 2 * margin) / count : 0;
+  int index = 0;
+  for (HWND item = ::GetWindow(group, GW_CHILD); item != nullptr; item = ::GetWindow(item, GW_HWNDNEXT), ++index)
+    ::MoveWindow(item, margin + index * item_width, scale_(11), item_width, scale_(16), FALSE);
 }
 
 HWND TfrmMain::control(std::string_view name) const {
@@ -428,6 +483,15 @@ LRESULT TfrmMain::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_SIZE:
       arrange();
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another density: the design at that one, in
+      // the place and size that Windows suggests for it.
+      rescale(HIWORD(w));
+      const auto* suggested = reinterpret_cast<const RECT*>(l);
+      ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_ACTIVATE:
       on_activate(LOWORD(w));
       return 0;

@@ -21,6 +21,7 @@
 #include "layout_scale.hpp"
 #include "level_bar.hpp"
 #include "main_menu.hpp"
+#include "monitor_dpi.hpp"
 #include "panel.hpp"
 #include "recovery.hpp"
 #include "run_view.hpp"
@@ -109,7 +110,10 @@ class TfrmMain : public rekuper::run_view {
 
   void create_controls();
   HWND make_control(const rekuper::ui::control_design& design, HWND parent, int id);
-  HWND make_radio_group(const rekuper::ui::control_design& design, HWND parent, const RECT& place, int id);
+  HWND make_radio_group(const rekuper::ui::control_design& design, HWND parent, int id);
+  void place_radio_items(HWND group, int width) const;
+  void apply_scale();
+  void rescale(int dpi);
   void bind_controls();
   void chain_tab_order();
   void arrange();
@@ -123,7 +127,7 @@ class TfrmMain : public rekuper::run_view {
   LRESULT static_colours(HDC dc, HWND control) const;
   void on_activate(WORD state);
 
-  rekuper::win32::layout_scale scale_;
+  rekuper::win32::layout_scale scale_{rekuper::win32::dpi_at({0, 0})};  // the primary monitor's, to begin with
   rekuper::win32::window_fonts fonts_{scale_};
   HWND window_ = nullptr;
   HWND focus_ = nullptr;  // the control that had the focus when the window was left

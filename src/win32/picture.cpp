@@ -70,6 +70,16 @@ SIZE picture::image_size() const {
           static_cast<LONG>((height * pixels_per_inch + himetric_per_inch / 2) / himetric_per_inch)};
 }
 
+SIZE picture::drawn_size() const {
+  const SIZE image = image_size();
+  return {::MulDiv(image.cx, dpi_, pixels_per_inch), ::MulDiv(image.cy, dpi_, pixels_per_inch)};
+}
+
+void picture::set_dpi(int dpi) {
+  dpi_ = dpi;
+  ::InvalidateRect(window_, nullptr, TRUE);
+}
+
 LRESULT picture::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_PAINT: {
@@ -80,7 +90,7 @@ LRESULT picture::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         OLE_YSIZE_HIMETRIC height = 0;
         image_->get_Width(&width);
         image_->get_Height(&height);
-        const SIZE pixels = image_size();
+        const SIZE pixels = drawn_size();
         image_->Render(dc, 0, 0, pixels.cx, pixels.cy, 0, height, width, -height, nullptr);
       }
       ::EndPaint(window, &paint);

@@ -1,7 +1,8 @@
 #pragma once
 // A picture control: shows an image stored in the program's resources (a
-// GIF, through OleLoadPicture) at its top left, unscaled, with the hand
-// cursor and a tooltip; a click raises on_click.
+// GIF, through OleLoadPicture) at its top left, not stretched to the
+// control, with the hand cursor and a tooltip; a click raises on_click. On
+// a screen of more than 96 pixels per inch the image grows with the window.
 
 #include <ocidl.h>
 #include <olectl.h>
@@ -23,6 +24,9 @@ class picture {
   HWND tooltip() const { return tooltip_; }
   // The size of the image in pixels; 0 x 0 when it could not be loaded.
   SIZE image_size() const;
+  // The size it is drawn at: image_size() at the pixel density set.
+  SIZE drawn_size() const;
+  void set_dpi(int dpi);
 
   std::function<void()> on_click;
 
@@ -33,6 +37,7 @@ class picture {
   HWND tooltip_ = nullptr;
   IPicture* image_ = nullptr;  // released with the control
   std::wstring hint_;
+  int dpi_ = 96;
 };
 
 }  // namespace rekuper::win32
