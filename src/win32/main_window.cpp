@@ -93,9 +93,7 @@ void use_font_throughout(HWND control, HFONT font) {
 
 // The window's size for a client area of the design at a layout scale.
 SIZE frame_size(const ui::window_design& design, const layout_scale& scale) {
-  RECT frame{0, 0, scale(design.client_width), scale(design.client_height)};
-  adjust_window_rect(frame, style, true, ex_style, scale.dpi());
-  return {frame.right - frame.left, frame.bottom - frame.top};
+  return window_size(scale(design.client_width), scale(design.client_height), style, true, ex_style, scale.dpi());
 }
 
 template <typename Control>
@@ -487,9 +485,7 @@ LRESULT TfrmMain::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
       // Moved to a monitor of another density: the design at that one, in
       // the place and size that Windows suggests for it.
       rescale(HIWORD(w));
-      const auto* suggested = reinterpret_cast<const RECT*>(l);
-      ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      take_suggested_rect(window, l);
       return 0;
     }
     case WM_ACTIVATE:

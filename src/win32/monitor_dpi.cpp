@@ -63,4 +63,16 @@ void adjust_window_rect(RECT& rect, DWORD style, bool menu, DWORD ex_style, int 
   ::AdjustWindowRectEx(&rect, style, menu ? TRUE : FALSE, ex_style);
 }
 
+SIZE window_size(int width, int height, DWORD style, bool menu, DWORD ex_style, int dpi) {
+  RECT frame{0, 0, width, height};
+  adjust_window_rect(frame, style, menu, ex_style, dpi);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void take_suggested_rect(HWND window, LPARAM suggested) {
+  const auto* rect = reinterpret_cast<const RECT*>(suggested);
+  ::SetWindowPos(window, nullptr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace rekuper::win32

@@ -20,4 +20,11 @@ int system_dpi();
 // menu bar drawn for it, under per-monitor awareness).
 void adjust_window_rect(RECT& rect, DWORD style, bool menu, DWORD ex_style, int dpi);
 
+// The size of a window whose client area is width x height at that density.
+SIZE window_size(int width, int height, DWORD style, bool menu, DWORD ex_style, int dpi);
+
+// For WM_DPICHANGED: puts the window into the rectangle that Windows
+// suggests (the message's lParam) for the new density.
+void take_suggested_rect(HWND window, LPARAM suggested);
+
 }  // namespace rekuper::win32
