@@ -63,12 +63,12 @@ std::wstring display_path(std::wstring_view path) {
   return std::wstring(path);
 }
 
-std::wstring system_path(std::wstring_view path) {
+std::wstring system_path(std::wstring_view path, std::size_t limit) {
   std::wstring plain(path);
   if (is_literal_path(plain)) return plain;
-  if (is_full_path(plain) && plain.size() < plain_path_limit) return plain;
+  if (is_full_path(plain) && plain.size() < limit) return plain;
   const std::wstring full = full_path_of(plain);
-  if (full.size() < plain_path_limit) return plain;
+  if (full.size() < limit) return plain;
   return extended_path(full);
 }
 

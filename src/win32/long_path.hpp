@@ -11,8 +11,10 @@
 
 namespace rekuper::win32 {
 
-// The length from which a path needs the extended form (MAX_PATH).
+// The length from which a path needs the extended form (MAX_PATH), and
+// from which a folder to be made needs it (room left for a file name of 8.3).
 inline constexpr std::size_t plain_path_limit = 260;
+inline constexpr std::size_t plain_new_folder_limit = plain_path_limit - 12;
 
 // "C:\x" and "\\server\share\x": paths that name a drive or a share.
 bool is_full_path(std::wstring_view path);
@@ -30,9 +32,9 @@ std::wstring extended_path(std::wstring_view full_path);
 std::wstring display_path(std::wstring_view path);
 
 // The path to hand to the system: unchanged when its full path is shorter
-// than plain_path_limit (or it is literal already), else the extended form of
-// its full path (GetFullPathNameW: against the current folder, "/" made "\",
+// than the limit (or it is literal already), else the extended form of its
+// full path (GetFullPathNameW: against the current folder, "/" made "\",
 // "." and ".." resolved).
-std::wstring system_path(std::wstring_view path);
+std::wstring system_path(std::wstring_view path, std::size_t limit = plain_path_limit);
 
 }  // namespace rekuper::win32

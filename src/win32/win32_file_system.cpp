@@ -338,7 +338,7 @@ int win32_file_system::move_file(const std::string& source, const std::string& t
 }
 
 std::optional<folder_id> win32_file_system::identify_folder(const std::string& path) {
-  const std::wstring wide = to_wide(path);
+  const std::wstring wide = system_path(to_wide(path));
   const file_handle folder(::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder.valid()) return std::nullopt;
@@ -351,7 +351,7 @@ std::optional<folder_id> win32_file_system::identify_folder(const std::string& p
 
 file_facts win32_file_system::entry_facts(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExW(to_wide(path).c_str(), GetFileExInfoStandard, &data)) return {};
+  if (!::GetFileAttributesExW(system_path(to_wide(path)).c_str(), GetFileExInfoStandard, &data)) return {};
   file_facts facts;
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
     facts.size = static_cast<std::int64_t>(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
@@ -360,7 +360,7 @@ file_facts win32_file_system::entry_facts(const std::string& path) {
 }
 
 int win32_file_system::make_folder(const std::string& path) {
-  const std::wstring wide = to_wide(path);
+  const std::wstring wide = system_path(to_wide(path), plain_new_folder_limit);
   if (::CreateDirectoryW(wide.c_str(), nullptr)) return 0;
   const DWORD code = ::GetLastError();
   if (code == ERROR_ALREADY_EXISTS) {
@@ -371,10 +371,10 @@ int win32_file_system::make_folder(const std::string& path) {
 }
 
 int win32_file_system::write_whole_file(const std::string& path, std::string_view content) {
-  const std::wstring target = to_wide(path);
+  const std::wstring target = system_path(to_wide(path));
   const std::wstring folder = folder_of(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring temporary = temporary_name(folder);
+    const std::wstring temporary = system_path(temporary_name(folder));
     file_handle out(
         ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out.valid()) {

@@ -52,6 +52,11 @@ TEST(LongPath, OnlyPathsOfMaxPathOrMoreGoToTheSystemInTheExtendedForm) {
   EXPECT_EQ(system_path(longest_plain), longest_plain);
   const std::wstring one_more = longest_plain + L"b";
   EXPECT_EQ(system_path(one_more), L"\\\\?\\" + one_more);
+  // A folder to be made needs the form from 248 characters on.
+  const std::wstring folder_247 = L"C:\\" + std::wstring(244, L'f');
+  EXPECT_EQ(system_path(folder_247, plain_new_folder_limit), folder_247);
+  EXPECT_EQ(system_path(folder_247 + L"g", plain_new_folder_limit), L"\\\\?\\" + folder_247 + L"g");
+  EXPECT_EQ(system_path(folder_247 + L"g"), folder_247 + L"g");
 
   // Made from the full path: "/", "." and ".." are not taken in the extended form.
   const std::wstring part(100, L'x');

@@ -366,6 +366,13 @@ TEST(Win32FileSystem, WorksInFoldersOfMoreThan300CharactersGivenPlainOrExtended)
   ::FindClose(search);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", L"FILE0000.CHK.jpg", L"FILE0001.CHK.pdf"}));
+
+  // Folders for the targets, the report, and what the report tells.
+  EXPECT_EQ(files.make_folder(to_utf8(out + L"\\jpg")), 0);
+  EXPECT_EQ(files.write_whole_file(to_utf8(out + L"\\jpg\\report.csv"), "a report"), 0);
+  EXPECT_EQ(read_at(out + L"\\jpg\\report.csv"), "a report");
+  EXPECT_EQ(files.entry_facts(to_utf8(out + L"\\jpg\\report.csv")).size, 8);
+  EXPECT_TRUE(files.identify_folder(to_utf8(out + L"\\jpg")).has_value());
 }
 
 DWORD attributes_of(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
