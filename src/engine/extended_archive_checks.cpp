@@ -77,7 +77,7 @@ sv tar(const file_prefix& p) {
         p.equals(257, sv("ustar  \0", 8))))
     return {};
   const auto sum = octal_field(p, 148, 8);
-  if (!sum) return {};
+  if (!sum || !p.has(0, 512)) return {};  // a header is 512 bytes whole
   std::uint32_t total = 0;
   for (std::size_t i = 0; i < 512; ++i) total += (i >= 148 && i < 156) ? ' ' : p.bytes[i];
   return total == *sum ? ".tar" : sv{};

@@ -45,6 +45,16 @@ testing::bytes flac_file() { return file_of("fLaC\x00\x00\x00\x22\x10\x00\x10\x0
 
 testing::bytes webp_file() { return file_of("RIFF\x40\x00\x00\x00WEBPVP8 "sv, 72, 0x10); }
 
+// The magic and the checksum field of a tar header, in a file that ends
+// before the header's 512 bytes do.
+testing::bytes cut_tar_header() {
+  testing::bytes file(429, 0);
+  const std::string_view magic = "ustar  \0"sv, sum = "0000000\0"sv;
+  std::copy(magic.begin(), magic.end(), file.begin() + 257);
+  std::copy(sum.begin(), sum.end(), file.begin() + 148);
+  return file;
+}
+
 struct basis_case {
   const char* name;
   testing::bytes file;
@@ -64,6 +74,7 @@ TEST(ExtendedIdentification, NamesWhatDecidedEachAnswer) {
       {"nothing", flac_file(), standard, "", ""},
       {"extended head rule", flac_file(), extended, ".flac", "x/flac"},
       {"nothing at all", testing::bytes(300), extended, "", ""},
+      {"a tar header cut short", cut_tar_header(), extended, "", ""},
   };
   for (const basis_case& c : cases) {
     SCOPED_TRACE(c.name);
