@@ -257,7 +257,12 @@ TEST(Interrupt, KilledOrInterruptedAtRandomMomentsNothingIsLost) {
   std::mt19937 random(20240613);
   int interrupted = 0, finished = 0, killed = 0;
   constexpr int kills_per_signal = 30;
-  for (int round = 0; round < 2 * kills_per_signal; ++round) {
+  // On a busy machine a signal may come only after a short run has ended:
+  // more rounds then, until enough runs were interrupted in their midst.
+  auto more_rounds = [&](int round) {
+    return round < 2 * kills_per_signal || (interrupted <= kills_per_signal / 3 && round < 8 * kills_per_signal);
+  };
+  for (int round = 0; more_rounds(round); ++round) {
     const int signal_number = round % 2 == 0 ? SIGKILL : SIGINT;
     const bool move = (round / 2) % 2 == 1;
     const bool across = other_file_system && (round / 4) % 2 == 1;
