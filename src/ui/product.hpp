@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "joined_text.hpp"
+#include "product_facts.hpp"
 #include "version.hpp"
 
 namespace rekuper::ui {
 
 inline constexpr char product_name[] = "Rekuper";
-inline constexpr char copyright_notice[] = "© 2026 die Rekuper-Entwickler";
-inline constexpr char mail_address[] = "kontakt@rekuper.example";
-inline constexpr char homepage[] = "http://www.rekuper.example/";
+inline constexpr auto copyright_notice = join("© ", REKUPER_COPYRIGHT_YEAR_TEXT, " ", REKUPER_MAKER_TEXT);
+inline constexpr char mail_address[] = REKUPER_CONTACT_TEXT;
+inline constexpr char homepage[] = REKUPER_HOMEPAGE_TEXT;
 // The donation page; the query's values stand as they are written in the
 // address, already percent-encoded.
 inline constexpr char donation_address[] =
