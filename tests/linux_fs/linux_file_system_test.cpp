@@ -18,6 +18,7 @@
 
 #include "failing_os_calls.hpp"
 #include "messages.hpp"
+#include "random_bytes.hpp"
 #include "temp_folder.hpp"
 
 namespace rekuper {
@@ -31,12 +32,7 @@ using testing::temp_folder;
 using testing::to_bytes;
 using testing::write_file;
 
-bytes random_bytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  bytes out(size);
-  for (auto& b : out) b = static_cast<std::uint8_t>(random());
-  return out;
-}
+using testing::seeded_bytes;
 
 struct stat status_of(const std::string& path) {
   struct stat status {};
@@ -213,7 +209,7 @@ TEST(PosixOpen, AFolderThatMayNotBeReadIsStillAFolder) {
 
 TEST(PosixOpen, ReadFillsTheBufferThroughInterruptionsAndShortReads) {
   temp_folder dir;
-  const bytes content = random_bytes(100, 7);
+  const bytes content = seeded_bytes(100, 7);
   write_file(dir / "f.CHK", content);
 
   failing_os_calls calls;
@@ -284,7 +280,7 @@ TEST(PosixCopy, KeepsBytesModeAndTimesAndReplacesTheTargetWhole) {
     SCOPED_TRACE(way.name);
     temp_folder dir;
     const std::string in = dir.folder("in"), out = dir.folder("out");
-    const bytes content = random_bytes(700 * 1024, 1);
+    const bytes content = seeded_bytes(700 * 1024, 1);
     write_file(in + "/A.CHK", content);
     ASSERT_EQ(::chmod((in + "/A.CHK").c_str(), 0640), 0);
     set_times(in + "/A.CHK", 981173106, 123456789);
@@ -346,7 +342,7 @@ TEST(PosixCopy, EveryWayOfCopyingGivesTheSameBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     temp_folder dir;
-    const bytes content = random_bytes(600 * 1024 + 17, 2);
+    const bytes content = seeded_bytes(600 * 1024 + 17, 2);
     write_file(dir / "A.CHK", content);
     failing_os_calls calls;
     c.setup(calls);
@@ -396,7 +392,7 @@ TEST(PosixCopy, AFailingStepLeavesNoTemporaryAndTheTargetUntouched) {
                    (target_there ? ", over a target" : ", to a free name"));
       temp_folder dir;
       const std::string out = dir.folder("out");
-      const bytes content = random_bytes(600 * 1024, 3);
+      const bytes content = seeded_bytes(600 * 1024, 3);
       write_file(dir / "A.CHK", content);
       if (target_there) write_file(out + "/A.CHK.doc", to_bytes("existing target"));
 
@@ -436,7 +432,7 @@ TEST(PosixCopy, AnIoErrorOfAKernelCopyIsToldApartByTheSideThatFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     temp_folder dir;
-    const bytes content = random_bytes(300 * 1024, 9);
+    const bytes content = seeded_bytes(300 * 1024, 9);
     write_file(dir / "A.CHK", content);
     failing_os_calls calls;
     calls.shorten("copy_file_range", 64 * 1024);
@@ -482,7 +478,7 @@ TEST(PosixCopy, AFailureAfterTheCopyWasNamedTakesTheNameBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     temp_folder dir;
-    write_file(dir / "A.CHK", random_bytes(5000, 4));
+    write_file(dir / "A.CHK", seeded_bytes(5000, 4));
     if (c.target_there) write_file(dir / "A.CHK.doc", to_bytes("existing target"));
     failing_os_calls calls;
     calls.fail(c.kind, EIO, c.nth);
@@ -513,7 +509,7 @@ struct move_case_files {
   std::string out = dir.folder("out");
   std::string source = dir / "A.CHK";
   std::string target = out + "/A.CHK.pdf";
-  bytes content = random_bytes(300 * 1024, 4);
+  bytes content = seeded_bytes(300 * 1024, 4);
   move_case_files() {
     write_file(source, content);
     ::chmod(source.c_str(), 0604);
@@ -617,7 +613,7 @@ TEST(PosixMove, BetweenRealFileSystems) {
     GTEST_SKIP() << "no second file system: /dev/shm is missing or on the same device as " << here.path();
   temp_folder there("/dev/shm");
 
-  const bytes content = random_bytes(2 * 1024 * 1024 + 3, 5);
+  const bytes content = seeded_bytes(2 * 1024 * 1024 + 3, 5);
   write_file(here / "A.CHK", content);
   set_times(here / "A.CHK", 1234567890, 0);
   write_file(here / "B.CHK", to_bytes("second"));

@@ -21,6 +21,7 @@
 #include "recording_view.hpp"
 #include "recovery.hpp"
 #include "run_log.hpp"
+#include "random_bytes.hpp"
 #include "temp_folder.hpp"
 
 namespace rekuper {
@@ -36,12 +37,7 @@ using testing::temp_folder;
 using testing::to_bytes;
 using testing::write_file;
 
-bytes random_bytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  bytes out(size);
-  for (auto& b : out) b = static_cast<std::uint8_t>(random());
-  return out;
-}
+using testing::seeded_bytes;
 
 void append(const std::string& path, const bytes& more) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -60,8 +56,8 @@ std::unique_ptr<open_file> examine(linux_file_system& files, const std::string& 
 // --- the source changes while it is copied --------------------------------------
 
 TEST(MoveAcrossFileSystems, ASourceThatChangesDuringItsCopyStaysAndTheCopyGoes) {
-  const bytes original = random_bytes(600 * 1024, 1);
-  const bytes newer = random_bytes(500 * 1024, 2);
+  const bytes original = seeded_bytes(600 * 1024, 1);
+  const bytes newer = seeded_bytes(500 * 1024, 2);
   const struct {
     const char* name;
     std::function<void(const std::string& source)> change;
@@ -124,7 +120,7 @@ TEST(Copy, AFileThatGrowsDuringItsCopyIsCopiedToTheSizeExamined) {
     SCOPED_TRACE(move ? "move across file systems" : "copy");
     temp_folder dir;
     const std::string source = dir / "A.CHK", target = dir / "A.CHK.doc";
-    const bytes content = random_bytes(2 * 1024 * 1024, 3);
+    const bytes content = seeded_bytes(2 * 1024 * 1024, 3);
     write_file(source, content);
     failing_os_calls calls;
     if (move) calls.fail("rename_noreplace", EXDEV, 1);
@@ -186,7 +182,7 @@ TEST(Copy, NoFinalNameEverHoldsAPartOfTheCopy) {
       SCOPED_TRACE(std::string(no_tmpfile ? "hidden temporary name" : "file without a name") +
                    (target_there ? ", over a target" : ", to a free name"));
       temp_folder dir;
-      const bytes content = random_bytes(300 * 1024, 4);  // a small file
+      const bytes content = seeded_bytes(300 * 1024, 4);  // a small file
       write_file(dir / "A.CHK", content);
       if (target_there) write_file(dir / "A.CHK.doc", to_bytes("old"));
       failing_os_calls calls;
@@ -234,7 +230,7 @@ TEST(Move, WithoutExclusiveRenameOrHardLinksTheNameIsReservedFirst) {
     temp_folder dir;
     const std::string out = dir.folder("out");
     const std::string source = dir / "A.CHK", target = out + "/A.CHK.pdf";
-    const bytes content = random_bytes(100 * 1024, 5);
+    const bytes content = seeded_bytes(100 * 1024, 5);
     write_file(source, content);
     if (c.target_there) write_file(target, to_bytes("already here"));
     failing_os_calls calls;

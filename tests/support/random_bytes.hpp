@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bytes.hpp"
+
 namespace rekuper::testing {
 
 // splitmix64: small, fast and the same everywhere.
@@ -34,5 +36,12 @@ class random_bytes {
  private:
   std::uint64_t state_;
 };
+
+// size pseudo-random bytes, the same for the same seed.
+inline bytes seeded_bytes(std::size_t size, std::uint64_t seed) {
+  bytes out(size);
+  random_bytes(seed).fill(out.data(), size);
+  return out;
+}
 
 }  // namespace rekuper::testing
