@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <random>
 
 #include "failing_os_calls.hpp"
 #include "messages.hpp"

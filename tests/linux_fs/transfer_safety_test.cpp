@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
-#include <random>
 
 #include "chk_samples.hpp"
 #include "failing_os_calls.hpp"
