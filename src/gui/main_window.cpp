@@ -21,6 +21,7 @@
 
 #include "edit_with_button.hpp"
 #include "level_bar.hpp"
+#include "report_dialog.hpp"
 #include "window_fonts.hpp"
 
 namespace ui = rekuper::ui;
@@ -83,12 +84,14 @@ QStatusBar* make_status_bar(const ui::control_design& design, QWidget* window) {
 
 // Asks for the report's file in the program's own save dialog.
 std::optional<QString> ask_in_dialog(QWidget* owner) {
-  QFileDialog dialog(owner, QStringLiteral("Bericht speichern"));
+  QFileDialog dialog(owner, from_utf8(ui::report_dialog_title));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QStringLiteral("Bericht als CSV (*.csv)"), QStringLiteral("Bericht als JSON (*.json)")});
-  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  QStringList filters;
+  for (const ui::file_filter& filter : ui::report_filters) filters.append(from_utf8(filter.name));
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(from_utf8(ui::report_default_suffix));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
 }

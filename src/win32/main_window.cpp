@@ -11,6 +11,7 @@
 #include "bar_levels.hpp"
 #include "info_window.hpp"
 #include "monitor_dpi.hpp"
+#include "report_dialog.hpp"
 #include "resource_ids.hpp"
 #include "wide_text.hpp"
 #include "window_class.hpp"
@@ -131,14 +132,19 @@ HMENU make_menu() {
 // Asks for the report's file in the system's save dialog.
 std::optional<std::wstring> ask_in_dialog(HWND owner) {
   std::wstring path(32768, L'\0');  // long paths too
+  std::wstring filters;             // name and pattern of each, each ended by a null; c_str() ends the list
+  for (const ui::file_filter& filter : ui::report_filters)
+    filters += to_wide(filter.name) + L'\0' + to_wide(filter.pattern) + L'\0';
+  const std::wstring title = to_wide(ui::report_dialog_title);
+  const std::wstring suffix = to_wide(ui::report_default_suffix);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = L"Bericht als CSV (*.csv)\0*.csv\0Bericht als JSON (*.json)\0*.json\0";
+  dialog.lpstrFilter = filters.c_str();
   dialog.lpstrFile = path.data();
   dialog.nMaxFile = static_cast<DWORD>(path.size());
-  dialog.lpstrTitle = L"Bericht speichern";
-  dialog.lpstrDefExt = L"csv";
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrDefExt = suffix.c_str();
   dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
   path.resize(path.find(L'\0'));
