@@ -12,16 +12,16 @@
 
 #include "click_label.hpp"
 #include "top_line_bevel.hpp"
+#include "utf8_text.hpp"
 #include "window_design.hpp"
 #include "window_fonts.hpp"
 
 namespace ui = rekuper::ui;
+using rekuper::from_utf8;
 
 namespace {
 
 const QString donation_picture = QStringLiteral(":/images/donation.gif");
-
-QString from_utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 template <typename Label>
 Label* make_label(QWidget* parent, const ui::control_design& design) {

@@ -22,13 +22,13 @@
 #include "edit_with_button.hpp"
 #include "level_bar.hpp"
 #include "report_dialog.hpp"
+#include "utf8_text.hpp"
 #include "window_fonts.hpp"
 
 namespace ui = rekuper::ui;
+using rekuper::from_utf8;
 
 namespace {
-
-QString from_utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The folder edits carry bytes as the file system gave them.
 std::string folder_bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }

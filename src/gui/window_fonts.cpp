@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFontDatabase>
 
+#include "utf8_text.hpp"
+
 namespace rekuper {
 
 namespace {
@@ -21,7 +23,7 @@ bool provide_tahoma(const QString& font_folder) {
 
 QFont design_font(ui::font_role role) {
   const ui::font_design& design = ui::font(role);
-  QFont font(QString::fromUtf8(design.face.data(), static_cast<qsizetype>(design.face.size())));
+  QFont font(from_utf8(design.face));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(design.pixel_height);
   if (design.bold) font.setBold(true);
