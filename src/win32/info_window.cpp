@@ -121,11 +121,7 @@ void TfrmInfo::rescale(int dpi) {
   ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-HWND TfrmInfo::control(std::string_view name) const {
-  for (const made_control& made : controls_)
-    if (made.design->name == name) return made.window;
-  return nullptr;
-}
+HWND TfrmInfo::control(std::string_view name) const { return control_named(controls_, name); }
 
 void TfrmInfo::bind_controls() {
   const auto bind = [this](HWND& member, std::string_view name) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "layout_scale.hpp"
+#include "made_control.hpp"
 #include "monitor_dpi.hpp"
 #include "picture.hpp"
 #include "window_design.hpp"
@@ -56,11 +57,6 @@ class TfrmInfo {
   LRESULT handle(HWND window, UINT message, WPARAM w, LPARAM l);
 
  private:
-  struct made_control {
-    const rekuper::ui::control_design* design;
-    HWND window;
-  };
-
   HWND make_control(const rekuper::ui::control_design& design, int id);
   void apply_scale();
   void rescale(int dpi);
@@ -76,7 +72,7 @@ class TfrmInfo {
   HWND window_ = nullptr;
   HWND owner_ = nullptr;
   HWND focus_ = nullptr;  // the control that had the focus when the window was left
-  std::vector<made_control> controls_;
+  std::vector<rekuper::win32::made_control> controls_;
   std::vector<std::unique_ptr<rekuper::win32::picture>> pictures_;
   bool modal_ = false;
   bool shown_before_ = false;

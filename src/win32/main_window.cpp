@@ -307,11 +307,7 @@ void TfrmMain::place_radio_items(HWND group, int width) const {
     ::MoveWindow(item, margin + index * item_width, scale_(11), item_width, scale_(16), FALSE);
 }
 
-HWND TfrmMain::control(std::string_view name) const {
-  for (const made_control& made : controls_)
-    if (made.design->name == name) return made.window;
-  return nullptr;
-}
+HWND TfrmMain::control(std::string_view name) const { return control_named(controls_, name); }
 
 void TfrmMain::bind_controls() {
   bind(Panel1, object_of(panels_, control("Panel1")), "Panel1");

@@ -20,6 +20,7 @@
 #include "folder_picker.hpp"
 #include "layout_scale.hpp"
 #include "level_bar.hpp"
+#include "made_control.hpp"
 #include "main_menu.hpp"
 #include "monitor_dpi.hpp"
 #include "panel.hpp"
@@ -103,11 +104,6 @@ class TfrmMain : public rekuper::run_view {
   LRESULT handle(HWND window, UINT message, WPARAM w, LPARAM l);
 
  private:
-  struct made_control {
-    const rekuper::ui::control_design* design;
-    HWND window;
-  };
-
   void create_controls();
   HWND make_control(const rekuper::ui::control_design& design, HWND parent, int id);
   HWND make_radio_group(const rekuper::ui::control_design& design, HWND parent, int id);
@@ -131,7 +127,7 @@ class TfrmMain : public rekuper::run_view {
   rekuper::win32::window_fonts fonts_{scale_};
   HWND window_ = nullptr;
   HWND focus_ = nullptr;  // the control that had the focus when the window was left
-  std::vector<made_control> controls_;
+  std::vector<rekuper::win32::made_control> controls_;
   std::vector<std::unique_ptr<rekuper::win32::panel>> panels_;
   std::vector<std::unique_ptr<rekuper::win32::edit_with_button>> edits_;
   std::vector<std::unique_ptr<rekuper::win32::level_bar>> bars_;
