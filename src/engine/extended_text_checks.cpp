@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ascii_case.hpp"
 #include "extended_checks.hpp"
 
 namespace rekuper::extended {
@@ -13,15 +14,6 @@ using sv = std::string_view;
 constexpr sv utf8_bom = "\xEF\xBB\xBF";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(sv a, sv b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 bool starts_ignoring_case(sv text, sv start) { return equal_ignoring_case(text.substr(0, start.size()), start); }
 

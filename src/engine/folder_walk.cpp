@@ -4,17 +4,13 @@
 #include <optional>
 #include <set>
 
+#include "ascii_case.hpp"
+
 namespace rekuper {
 
 namespace {
 
 bool is_separator(char c) { return c == '/' || (path_separator == '\\' && c == '\\'); }
-
-std::string lower_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 // The last name of a folder text, "" for a root; "." and ".." as they stand.
 std::string last_name(std::string_view path) {
@@ -49,8 +45,8 @@ std::vector<std::string> input_labels(file_system& files, std::span<const std::s
   for (const std::string& folder : folders) {
     const std::string name = label_of(files, folder);
     std::string label = name;
-    for (int repeat = 2; taken.count(lower_ascii(label)); ++repeat) label = name + "-" + std::to_string(repeat);
-    taken.insert(lower_ascii(label));
+    for (int repeat = 2; taken.count(fold_case(label)); ++repeat) label = name + "-" + std::to_string(repeat);
+    taken.insert(fold_case(label));
     labels.push_back(std::move(label));
   }
   return labels;

@@ -2,22 +2,12 @@
 
 #include <array>
 
+#include "ascii_case.hpp"
 #include "report_text.hpp"
 
 namespace rekuper {
 
 namespace {
-
-bool ends_with_any_case(std::string_view text, std::string_view ending) {
-  if (text.size() < ending.size()) return false;
-  const std::string_view tail = text.substr(text.size() - ending.size());
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ending[i]) return false;
-  }
-  return true;
-}
 
 constexpr std::array<std::string_view, 9> field_names = {"filename", "filesize", "modified", "ext",   "basis",
                                                          "action",   "target",   "error",    "sha256"};
@@ -118,8 +108,8 @@ std::string_view action_word(entry_action action) {
 }
 
 std::optional<report_format> report_format_for(std::string_view file_name) {
-  if (ends_with_any_case(file_name, ".csv")) return report_format::csv;
-  if (ends_with_any_case(file_name, ".json")) return report_format::json;
+  if (ends_ignoring_case(file_name, ".csv")) return report_format::csv;
+  if (ends_ignoring_case(file_name, ".json")) return report_format::json;
   return std::nullopt;
 }
 

@@ -1,13 +1,8 @@
 #include "written_files.hpp"
 
-namespace rekuper {
+#include "ascii_case.hpp"
 
-std::string fold_case(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return folded;
-}
+namespace rekuper {
 
 void written_files::clear() {
   identities_.clear();

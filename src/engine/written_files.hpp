@@ -38,8 +38,8 @@ class written_files {
   name_match match(std::string_view folder, std::string_view name) const;
 
   // Every folder written to, with the names written there.
-  void for_each_folder(const std::function<void(const std::string& folder, const std::set<std::string>& names)>&
-                           visit) const;
+  void for_each_folder(
+      const std::function<void(const std::string& folder, const std::set<std::string>& names)>& visit) const;
 
  private:
   struct folder_names {
@@ -49,8 +49,5 @@ class written_files {
   std::set<file_identity> identities_;
   std::map<std::string, folder_names, std::less<>> folders_;
 };
-
-// name with its ASCII letters in lower case.
-std::string fold_case(std::string_view name);
 
 }  // namespace rekuper

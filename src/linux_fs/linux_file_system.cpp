@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+#include "ascii_case.hpp"
+
 namespace rekuper {
 
 namespace {
@@ -203,12 +205,7 @@ class linux_file_system::temporary_file {
   bool published_ = false;
 };
 
-bool has_chk_suffix(std::string_view name) {
-  if (name.size() < 4) return false;
-  const std::string_view tail = name.substr(name.size() - 4);
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return tail[0] == '.' && lower(tail[1]) == 'c' && lower(tail[2]) == 'h' && lower(tail[3]) == 'k';
-}
+bool has_chk_suffix(std::string_view name) { return ends_ignoring_case(name, ".chk"); }
 
 // --- listing ----------------------------------------------------------------
 
