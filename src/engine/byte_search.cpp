@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <optional>
 
+#include "hex.hpp"
+
 namespace rekuper {
 
 namespace {
 
 std::string hex_of(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    hex.push_back(digits[b >> 4]);
-    hex.push_back(digits[b & 15]);
-  }
-  return hex;
+  const std::span<const std::uint8_t> block(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  return BufferToHex(block, static_cast<std::int64_t>(bytes.size()) - 1);
 }
 
 std::vector<nibble_pattern> patterns_of(const std::vector<std::string>& hex) {
