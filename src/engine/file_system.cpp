@@ -17,10 +17,12 @@ int file_system::move_examined(std::unique_ptr<open_file> examined, const std::s
   return move_file(source, target);
 }
 
-std::string file_system::error_text(int error) const {
+std::string c_library_error_text(int error) {
   const char* text = std::strerror(error);
   return text != nullptr ? std::string(text) : "Fehler " + std::to_string(error);
 }
+
+std::string file_system::error_text(int error) const { return c_library_error_text(error); }
 
 folder_listing_with_subfolders file_system::list_with_subfolders(const std::string& folder) {
   return {list_chk_entries(folder), {}};

@@ -169,4 +169,8 @@ inline constexpr char path_separator = '/';
 // Windows a folder text that ends in '/' has one too).
 std::string join_path(std::string_view folder, std::string_view name);
 
+// The C library's text for an error code (what file_system::error_text gives
+// unless a file system has its own).
+std::string c_library_error_text(int error);
+
 }  // namespace rekuper

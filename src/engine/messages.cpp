@@ -66,15 +66,6 @@ const char* short_reason(int error) {
   }
 }
 
-// The engine's own file system texts for german_reason(int).
-class c_library_texts final : public file_system {
- public:
-  folder_listing list_chk_entries(const std::string&) override { return {{}, ENOENT}; }
-  open_outcome open_for_reading(const std::string&) override { return {nullptr, ENOENT}; }
-  int copy_file(const std::string&, const std::string&) override { return ENOSYS; }
-  int move_file(const std::string&, const std::string&) override { return ENOSYS; }
-};
-
 }  // namespace
 
 std::string german_reason(int error, const file_system& files) {
@@ -83,8 +74,8 @@ std::string german_reason(int error, const file_system& files) {
 }
 
 std::string german_reason(int error) {
-  static const c_library_texts texts;
-  return german_reason(error, texts);
+  if (const char* reason = short_reason(error)) return reason;
+  return c_library_error_text(error);
 }
 
 std::string display_name(std::string_view bytes) {
