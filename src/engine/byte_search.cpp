@@ -28,16 +28,6 @@ std::vector<std::string> hex_all(std::span<const std::string_view> needles) {
 
 }  // namespace
 
-shown_scan_bar::shown_scan_bar(run_view& view, open_file& file) : bar_(view.scan_bar()) {
-  const io_result size = file.size();
-  bar_.set_min(0);
-  bar_.set_max(size.ok() ? size.value : 0);
-  bar_.set_position(0);
-  bar_.set_visible(true);
-}
-
-shown_scan_bar::~shown_scan_bar() { bar_.set_visible(false); }
-
 byte_search::byte_search(std::span<const std::string_view> needles)
     : hex_(hex_all(needles)), patterns_(patterns_of(hex_)), finder_(patterns_) {
   for (std::string_view n : needles) longest_ = std::max(longest_, n.size());

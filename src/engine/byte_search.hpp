@@ -15,6 +15,7 @@
 #include "nibble_pattern.hpp"
 #include "pattern_finder.hpp"
 #include "run_view.hpp"
+#include "scan_bar.hpp"
 
 namespace rekuper {
 
@@ -22,18 +23,6 @@ struct byte_hit {
   std::int64_t offset = -1;  // -1: none up to the end of the file
   std::size_t which = 0;     // the index of the string found
   int error = 0;             // the file could not be read
-};
-
-// Shows the scan bar over the file's size while it lives.
-class shown_scan_bar {
- public:
-  shown_scan_bar(run_view& view, open_file& file);
-  ~shown_scan_bar();
-  shown_scan_bar(const shown_scan_bar&) = delete;
-  shown_scan_bar& operator=(const shown_scan_bar&) = delete;
-
- private:
-  progress_bar& bar_;
 };
 
 class byte_search {

@@ -12,6 +12,7 @@
 #include "hex.hpp"
 #include "nibble_pattern.hpp"
 #include "pattern_finder.hpp"
+#include "scan_bar.hpp"
 
 namespace rekuper {
 
@@ -59,17 +60,6 @@ std::int64_t next_block_start(std::int64_t scanned, std::int64_t step) {
   if (scanned < static_cast<std::int64_t>(block_size)) return 0;
   return ((scanned - static_cast<std::int64_t>(block_size)) / step + 1) * step;
 }
-
-class bar_shown {
- public:
-  explicit bar_shown(progress_bar& bar) : bar_(bar) {}
-  ~bar_shown() { bar_.set_visible(false); }
-  bar_shown(const bar_shown&) = delete;
-  bar_shown& operator=(const bar_shown&) = delete;
-
- private:
-  progress_bar& bar_;
-};
 
 // The search of a pattern list over the file, chunk by chunk: every
 // pattern's first occurrence, and the earliest block of the walk that holds
@@ -215,13 +205,9 @@ scan_result ScanFileForPatterns(open_file& file, run_view& view, pattern_list li
   const auto step = static_cast<std::int64_t>(block_size - 1 - longest);
   first_block_search search(list, step);
 
-  progress_bar& bar = view.scan_bar();
   const io_result size = file.size();
-  bar.set_min(0);
-  bar.set_max(size.ok() ? size.value : 0);
-  bar.set_position(0);
-  bar.set_visible(true);
-  const bar_shown hide_on_return(bar);
+  const shown_scan_bar shown(view, size);
+  progress_bar& bar = shown.bar();
 
   if (const io_result rewound = file.seek(0); !rewound.ok()) return {-1, rewound.error};
 
