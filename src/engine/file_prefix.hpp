@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "byte_order.hpp"
 #include "file_system.hpp"
 
 namespace rekuper {
@@ -60,21 +61,19 @@ class file_prefix {
   }
   std::optional<std::uint16_t> u16le(std::size_t at) const {
     if (!has(at, 2)) return std::nullopt;
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    return load_u16le(&bytes[at]);
   }
   std::optional<std::uint16_t> u16be(std::size_t at) const {
     if (!has(at, 2)) return std::nullopt;
-    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+    return load_u16be(&bytes[at]);
   }
   std::optional<std::uint32_t> u32le(std::size_t at) const {
     if (!has(at, 4)) return std::nullopt;
-    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    return load_u32le(&bytes[at]);
   }
   std::optional<std::uint32_t> u32be(std::size_t at) const {
     if (!has(at, 4)) return std::nullopt;
-    return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
-           static_cast<std::uint32_t>(bytes[at + 2]) << 8 | static_cast<std::uint32_t>(bytes[at + 3]);
+    return load_u32be(&bytes[at]);
   }
   std::optional<std::uint64_t> u64be(std::size_t at) const {
     const auto high = u32be(at), low = u32be(at + 4);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_order.hpp"
 #include "byte_search.hpp"
 #include "deep_scan.hpp"
 #include "extended_refinements.hpp"
@@ -60,12 +61,6 @@ struct member {
   std::int64_t data = 0;  // offset of the member's data
 };
 
-std::uint16_t le16(const std::uint8_t* b) { return static_cast<std::uint16_t>(b[0] | b[1] << 8); }
-std::uint32_t le32(const std::uint8_t* b) {
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
 // The local file header at offset, or nothing where none stands.
 std::optional<member> member_at(const file_prefix& p, open_file& file, std::int64_t offset) {
   std::array<std::uint8_t, local_header_size> head;
@@ -73,10 +68,10 @@ std::optional<member> member_at(const file_prefix& p, open_file& file, std::int6
   if (!got.ok() || got.value != static_cast<std::int64_t>(head.size())) return std::nullopt;
   if (std::memcmp(head.data(), local_header.data(), 4) != 0) return std::nullopt;
   member m;
-  m.flags = le16(&head[6]);
-  m.method = le16(&head[8]);
-  m.compressed = le32(&head[18]);
-  const std::uint16_t name_length = le16(&head[26]), extra_length = le16(&head[28]);
+  m.flags = load_u16le(&head[6]);
+  m.method = load_u16le(&head[8]);
+  m.compressed = load_u32le(&head[18]);
+  const std::uint16_t name_length = load_u16le(&head[26]), extra_length = load_u16le(&head[28]);
   std::vector<std::uint8_t> rest(std::size_t{name_length} + extra_length);
   const io_result names = read_at(p, file, offset + 30, rest);
   if (!names.ok() || names.value != static_cast<std::int64_t>(rest.size())) return std::nullopt;
@@ -84,9 +79,9 @@ std::optional<member> member_at(const file_prefix& p, open_file& file, std::int6
   // ZIP64: the sizes stand in the extra field when the header's say 0xFFFFFFFF.
   const bool sizes_elsewhere = m.compressed == 0xFFFFFFFFu;
   for (std::size_t at = name_length; sizes_elsewhere && at + 4 <= rest.size();) {
-    const std::uint16_t id = le16(&rest[at]), size = le16(&rest[at + 2]);
+    const std::uint16_t id = load_u16le(&rest[at]), size = load_u16le(&rest[at + 2]);
     if (id == 0x0001 && size >= 16 && at + 4 + 16 <= rest.size()) {
-      m.compressed = le32(&rest[at + 12]) | std::uint64_t{le32(&rest[at + 16])} << 32;
+      m.compressed = load_u32le(&rest[at + 12]) | std::uint64_t{load_u32le(&rest[at + 16])} << 32;
       break;
     }
     at += 4 + std::size_t{size};
