@@ -287,7 +287,10 @@ std::vector<call_owner> owners_of(const run_outcome& clean) {
   // The flush at the end: the output folder opened, flushed, closed.
   for (std::size_t i = 0; i < clean.calls.size(); ++i) {
     if (clean.calls[i].kind != "syncfs") continue;
-    for (std::size_t j = i > 0 ? i - 1 : i; j < std::min(clean.calls.size(), i + 2); ++j) owners[j] = {true};
+    for (std::size_t j = i > 0 ? i - 1 : i; j < std::min(clean.calls.size(), i + 2); ++j) {
+      owners[j] = call_owner{};
+      owners[j].flush = true;
+    }
   }
   return owners;
 }
