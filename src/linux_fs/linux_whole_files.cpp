@@ -68,6 +68,11 @@ transfer_outcome linux_file_system::move_entry_cut(std::unique_ptr<open_file>& e
       calls_.unlink(destination.folder, target.c_str());
       return {removed.error};
     }
+  // The times the file has under its new name, while it is still held: a
+  // driver may have stamped it on the rename.
+  struct stat renamed = status;
+  if (struct stat held {}; calls_.fstat(file->descriptor_number(), held).ok() && unwritten_since_rename(status, held))
+    renamed.st_mtim = held.st_mtim;
   examined.reset();
   record_written(to, target, entry);
 
@@ -86,7 +91,7 @@ transfer_outcome linux_file_system::move_entry_cut(std::unique_ptr<open_file>& e
   struct stat now {};
   if (const os_result stated = calls_.fstat(fd.get(), now); !stated.ok()) return back(stated.error);
   if (now.st_dev != status.st_dev || now.st_ino != status.st_ino) return {error_source_changed};  // not ours: untouched
-  if (now.st_size != status.st_size || !same_time(now.st_mtim, status.st_mtim)) return back(error_source_changed);
+  if (now.st_size != status.st_size || !same_time(now.st_mtim, renamed.st_mtim)) return back(error_source_changed);
   os_result cut;
   do cut = calls_.ftruncate(fd.get(), length);
   while (retry(cut));

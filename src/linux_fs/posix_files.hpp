@@ -115,6 +115,15 @@ inline bool same_time(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Whether a file just renamed is as it was examined, by size and
+// modification time. Some drivers (FUSE FAT) stamp a renamed file's
+// modification time with the present: then the rename set both of its
+// times alike, which a write before the rename leaves apart.
+inline bool unwritten_since_rename(const struct stat& examined, const struct stat& renamed) {
+  return renamed.st_size == examined.st_size &&
+         (same_time(renamed.st_mtim, examined.st_mtim) || same_time(renamed.st_mtim, renamed.st_ctim));
+}
+
 // An examined file ends where it ended when it was opened: what is written
 // to it later is not read, so a file that keeps growing is read to an end.
 class posix_open_file : public open_file {

@@ -19,6 +19,7 @@ constexpr int hidden_attempts = 100;
 
 using posix::not_offered;
 using posix::same_time;
+using posix::unwritten_since_rename;
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -77,7 +78,8 @@ removal_outcome source_removal::remove(int folder, const std::string& name, int 
   struct stat taken {};
   os_result stated = calls_.stat(folder, hidden.c_str(), taken);
   if (stated.ok()) stated = calls_.fstat(copied, now);
-  const bool unchanged = now.st_size == examined.st_size && same_time(now.st_mtim, examined.st_mtim);
+  const bool unchanged = unwritten_since_rename(examined, now) && taken.st_size == now.st_size &&
+                         same_time(taken.st_mtim, now.st_mtim);
   if (stated.ok() && same_file(taken, examined) && unchanged) {
     const os_result removed = calls_.unlink(folder, hidden.c_str());
     if (removed.ok() || removed.error == ENOENT) return {};

@@ -5,6 +5,7 @@
 // them, with names that differ only in case, and until they are full.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -306,6 +307,12 @@ TEST_P(FatDisk, WholeFilesCutToTheirEndsWithinAndOntoTheStick) {
     const std::string out = on_stick("whole" + std::to_string(++round));
     write_file(c.in + "/FILE0000.CHK", chain({&jpeg}));
     write_file(c.in + "/FILE0001.CHK", chain({&png, &gif}));
+    // Saved long ago, as lost files are: a driver that stamps a renamed
+    // file with the present must not make it look written to.
+    for (const char* name : {"/FILE0000.CHK", "/FILE0001.CHK"}) {
+      const struct timespec long_ago[2] = {{1577880000, 0}, {1577880000, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, (c.in + name).c_str(), long_ago, 0), 0);
+    }
     linux_file_system files;
     recording_view view;
     view.input = c.in;
