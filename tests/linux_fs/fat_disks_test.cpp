@@ -188,6 +188,13 @@ TEST_P(FatDisk, NoCopyOfARunReplacesAnotherOfItUnderAnySpelling) {
 // A move from the stick to another file system, whose source gets another
 // file under its name while it is copied: the stick's own numbering of its
 // files (FUSE's, by name) still tells the file copied from the one that came.
+// Saved long ago, as lost files are: a driver that stamps a renamed file
+// with the present must not make it look written to.
+void date_long_ago(const std::string& path) {
+  const struct timespec long_ago[2] = {{1577880000, 0}, {1577880000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+}
+
 TEST_P(FatDisk, AMoveOffTheStickRemovesOnlyTheFileCopied) {
   const testing::watchdog guard(testing::describe(GetParam()));
   const std::string in = on_stick("FOUND.000");
@@ -198,6 +205,7 @@ TEST_P(FatDisk, AMoveOffTheStickRemovesOnlyTheFileCopied) {
     SCOPED_TRACE(replaced ? "replaced during the copy" : "unchanged");
     std::filesystem::remove(out + "/A.CHK.doc");
     write_file(in + "/A.CHK", original);
+    date_long_ago(in + "/A.CHK");
     testing::failing_os_calls calls;
     calls.shorten("copy_file_range", 64 * 1024);
     calls.shorten("sendfile", 64 * 1024);
@@ -307,12 +315,7 @@ TEST_P(FatDisk, WholeFilesCutToTheirEndsWithinAndOntoTheStick) {
     const std::string out = on_stick("whole" + std::to_string(++round));
     write_file(c.in + "/FILE0000.CHK", chain({&jpeg}));
     write_file(c.in + "/FILE0001.CHK", chain({&png, &gif}));
-    // Saved long ago, as lost files are: a driver that stamps a renamed
-    // file with the present must not make it look written to.
-    for (const char* name : {"/FILE0000.CHK", "/FILE0001.CHK"}) {
-      const struct timespec long_ago[2] = {{1577880000, 0}, {1577880000, 0}};
-      ASSERT_EQ(::utimensat(AT_FDCWD, (c.in + name).c_str(), long_ago, 0), 0);
-    }
+    for (const char* name : {"/FILE0000.CHK", "/FILE0001.CHK"}) date_long_ago(c.in + name);
     linux_file_system files;
     recording_view view;
     view.input = c.in;
