@@ -156,13 +156,10 @@ TEST(Interrupt, EachStopSignalEndsTheLogAndExitsWith130) {
     temp_folder dir;
     const std::string in = dir.folder("in"), out = dir.folder("out");
     for (const sample_file& s : samples) write_file(in + "/" + s.name, s.content);
-    // The signal comes once the log shows that the run is under way.
+    // The signal comes once the log shows that the run is under way (on a
+    // loaded machine the start alone may take a while).
     cli_process cli(dir, {in, out});
-    for (int i = 0; i < 2000; ++i) {
-      const auto log = read_file(dir / "stdout.txt");
-      if (log && std::string(log->begin(), log->end()).find(" --> ") != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    ASSERT_TRUE(testing::wait_for_text(dir / "stdout.txt", " --> ", std::chrono::seconds(20))) << "the run never began";
     cli.signal(signal_number);
     const child_result result = cli.wait();
     if (result.exit_status == 0) {
