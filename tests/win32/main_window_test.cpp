@@ -458,7 +458,21 @@ TEST_F(MainWindow, LosRunsOverTheFolderAndLogsInTheMemo) {
   EXPECT_EQ(out.names().size(), 2u);
 }
 
-TEST_F(MainWindow, DuringARunLosIsOffAndACloseWaitsForTheEnd) {
+// The window, handing each moment the run lets it handle messages to a test.
+class hooked_window : public TfrmMain {
+ public:
+  using TfrmMain::TfrmMain;
+  std::function<void()> on_messages;
+
+  void process_messages() override {
+    if (on_messages) on_messages();
+    TfrmMain::process_messages();
+  }
+};
+
+TEST(MainWindowRun, DuringARunLosIsOffAndACloseWaitsForTheEnd) {
+  testing::shown_main_window<hooked_window> fixture;
+  hooked_window& window = fixture.window;
   testing::win32_temp_folder in, out;
   // An executable head starts a scan of the whole file: the run lasts and
   // handles messages between the blocks.
@@ -469,19 +483,19 @@ TEST_F(MainWindow, DuringARunLosIsOffAndACloseWaitsForTheEnd) {
   window.engine().set_scan_chunk_size(4096);
 
   const HWND handle = window.hwnd();
-  bool los_was_off = false;
+  bool seen = false, los_was_off = false;
   std::string status_text;
-  testing::timed_steps during_run({[&] {
-    if (!window.AdvProgressBar2->visible()) return false;  // the scan of FILE0000.CHK
+  window.on_messages = [&] {
+    if (seen || !window.AdvProgressBar2->visible()) return;  // the scan of FILE0000.CHK
+    seen = true;
     los_was_off = !::IsWindowEnabled(window.Button2);
     ::SendMessageW(window.Button2, BM_CLICK, 0, 0);  // no second run
     status_text = simple_status_text(window.StatusBar1);
     ::PostMessageW(handle, WM_CLOSE, 0, 0);
-    return true;
-  }});
+  };
   ::SendMessageW(window.Button2, BM_CLICK, 0, 0);
 
-  EXPECT_TRUE(during_run.done());
+  EXPECT_TRUE(seen);
   EXPECT_TRUE(los_was_off);
   EXPECT_EQ(status_text, "Prüfe auf Executeables...");
   EXPECT_TRUE(window.close_pending());
