@@ -11,11 +11,16 @@ namespace rekuper::whole {
 namespace {
 
 // A validator's answer as a verdict, before what follows the end is known.
-// A complete end outside the stretch walked is not believed.
-judged_file judged_from(const file_end& end, std::uint64_t size) {
+// A complete end outside the stretch walked is not believed. A walk that
+// merely ran out at the stretch's last byte proves no end where the
+// stretch ends on a cluster boundary of a lost chain: the file may go on
+// in clusters the chain lost.
+judged_file judged_from(const file_end& end, std::uint64_t size, std::uint64_t cluster_size) {
   switch (end.state) {
     case end_state::complete:
       if (end.end == 0 || end.end > size) return {verdict::uncertain, 0, "Ende außerhalb der Datei", 0};
+      if (end.proof == end_proof::held_end && end.end == size && cluster_size > 0)
+        return {verdict::truncated, 0, {}, 0};
       return {verdict::complete, end.end, {}, 0};
     case end_state::truncated:
       return {verdict::truncated, 0, {}, 0};
@@ -53,7 +58,7 @@ class chain_split {
   // A further file; it runs to the chain's end unless its own end is found.
   void add_file(const further_file& found) {
     const std::uint64_t window = chain_.size() - found.offset;
-    chain_part part{part_kind::file, found.offset, window, 0, found.row->extension, judged_from(found.end, window)};
+    chain_part part{part_kind::file, found.offset, window, 0, found.row->extension, judged_from(found.end, window, cluster_size_)};
     if (has_end(part.judged.state)) part.length = part.judged.end;
     parts_.push_back(part);
   }
@@ -74,7 +79,7 @@ chain_verdict judge_chain(byte_source& chain, std::string_view extension, const 
   if (row == nullptr) return verdict;
   const file_end first_end = row->validate(chain);
   chain_part& first = verdict.parts.front();
-  first.judged = judged_from(first_end, size);
+  first.judged = judged_from(first_end, size, cluster_size);
   if (!has_end(first.judged.state)) return verdict;
   const std::uint64_t end = first.judged.end;
   if (end == size) return verdict;

@@ -17,7 +17,11 @@ enum class end_state {
 // How a complete end was found: a length or count that the format stores
 // (a RIFF size, a box size, the ZIP end record, a trailer's size), or a
 // marker or walk (JPEG's EOI, MP3 frames, PDF's %%EOF, the end of a text).
-enum class end_proof { length, marker };
+// held_end: nothing in the file closes it, the walk simply ran to the
+// last byte held (a text without its zero units, a chain of frames that
+// no count bounds); where the source is a lost chain ending on a cluster
+// boundary the file may go on beyond it.
+enum class end_proof { length, marker, held_end };
 
 struct file_end {
   end_state state = end_state::uncertain;

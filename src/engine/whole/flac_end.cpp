@@ -59,7 +59,8 @@ file_end flac_end(byte_source& file) {
   for (;;) {
     std::array<std::uint8_t, flac_most_header> head{};
     const std::size_t held = static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), size - at));
-    if (held == 0 && frames > 0 && stream.total_samples == 0) return file_end::complete_at(at, end_proof::marker);
+    // No sample count bounds the frames: the last byte held closes nothing.
+    if (held == 0 && frames > 0 && stream.total_samples == 0) return file_end::complete_at(at, end_proof::held_end);
     if (held == 0 || !in.read(at, std::span<std::uint8_t>(head).first(held))) return file_end::cut_off();
     const auto header = flac_frame_header_at(std::span<const std::uint8_t>(head).first(held), stream);
     if (!header) {

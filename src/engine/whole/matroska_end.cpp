@@ -134,7 +134,9 @@ file_end segment_end(byte_reader& in, std::uint64_t from, std::uint64_t limit, b
     }
     at = e.end();
   }
-  return file_end::complete_at(at, size_known ? end_proof::length : end_proof::marker);
+  if (size_known) return file_end::complete_at(at, end_proof::length);
+  // Walked by its elements to the last byte held: nothing closes it there.
+  return file_end::complete_at(at, at == in.size() ? end_proof::held_end : end_proof::marker);
 }
 
 }  // namespace

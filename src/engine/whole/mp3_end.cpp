@@ -129,6 +129,7 @@ file_end mp3_end(byte_source& file) {
     frame = *next;
   }
   const std::uint64_t chain_end = at;
+  bool tags = false;  // a tag after the frames closes them
   if (frames < 2 && !tagged && !counts.frames) return file_end::unsure("nur ein MPEG-Rahmen");
   if (counts.frames && frames < *counts.frames) {
     if (chain_end == size) return file_end::cut_off();
@@ -145,14 +146,19 @@ file_end mp3_end(byte_source& file) {
     if ((version == 2000 || version == 1000) && (flags & 0x20000000u) != 0) {
       if (tag_size > size - at - ape_header) return file_end::cut_off();
       at += ape_header + tag_size;
+      tags = true;
     }
   }
   const auto id3v1 = in.view(at, 3);
   if (id3v1.size() == 3 && equals(id3v1, "TAG")) {
     if (id3v1_size > size - at) return file_end::cut_off();
     at += id3v1_size;
+    tags = true;
   }
-  return file_end::complete_at(at, counted ? end_proof::length : end_proof::marker);
+  if (counted) return file_end::complete_at(at, end_proof::length);
+  // Frames that no count bounds and no tag closes, up to the last byte
+  // held: a frame may follow beyond it.
+  return file_end::complete_at(at, !tags && at == size ? end_proof::held_end : end_proof::marker);
 }
 
 bool starts_mp3(std::span<const std::uint8_t> head) {

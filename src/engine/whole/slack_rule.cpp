@@ -9,7 +9,7 @@ bool is_slack(byte_source& source, std::uint64_t end, std::uint64_t stop, end_pr
   if (cluster_size == 0 || stop <= end || stop - end >= cluster_size || stop > source.size()) return false;
   const std::uint64_t in_sector = end % sector_size;
   std::uint64_t zeros_to = end + (in_sector == 0 ? 0 : sector_size - in_sector);
-  if (proof == end_proof::marker) {
+  if (proof != end_proof::length) {
     if (in_sector == 0) return false;
     zeros_to = std::max(zeros_to, end + zeros_after_marker);
   }

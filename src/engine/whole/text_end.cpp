@@ -116,7 +116,7 @@ file_end byte_text_end(byte_reader& reader, std::uint64_t start, byte_text kind)
     at += i;
   }
   if (at == start) return file_end::broken("kein Text", start);
-  return file_end::complete_at(size, end_proof::marker);
+  return file_end::complete_at(size, end_proof::held_end);  // no zero unit closes it
 }
 
 file_end utf16_text_end(byte_reader& reader, std::uint64_t start, bool big_endian) {
@@ -150,7 +150,7 @@ file_end utf16_text_end(byte_reader& reader, std::uint64_t start, bool big_endia
   }
   if (high_pending || at != size) return file_end::cut_off();  // a unit cut by the end
   if (at == start) return file_end::broken("kein Text", start);
-  return file_end::complete_at(size, end_proof::marker);
+  return file_end::complete_at(size, end_proof::held_end);  // no zero unit closes it
 }
 
 // Where the text's first unit is and how its units are written.

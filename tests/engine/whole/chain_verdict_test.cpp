@@ -27,6 +27,7 @@ constexpr std::uint8_t old = 0xA5;  // what an earlier file left in a cluster
 //   M  the file ends after the first "<EOF>" from byte 9 (found by a marker)
 //   T  the end is missing      D  broken at the value      U  not judged
 //   X  complete at the value, wherever that is
+//   R  runs to the last byte held, and nothing closes it there
 file_end fake_end(byte_source& file) {
   std::uint8_t head[9] = {};
   if (!file.read(0, head)) return file_end::cut_off();
@@ -48,6 +49,8 @@ file_end fake_end(byte_source& file) {
       return file_end::complete_at(value, end_proof::length);
     case 'T':
       return file_end::cut_off();
+    case 'R':
+      return file_end::complete_at(file.size(), end_proof::held_end);
     default:
       return file_end::unsure("unbekannter Block");
   }
@@ -168,6 +171,10 @@ TEST(ChainVerdict, WhatFollowsTheEndDecides) {
       {"an end beyond the bytes is not believed", chain(4096).put(0, fake_file("FAAA", 'X', 5000, 100)).content,
        cluster, "aaa @0 +4096 uncertain"},
       {"no validator", chain(4096).put(0, by_length("FAAA", 100)).content, cluster, "aaa @0 +4096 unchecked", nullptr},
+      {"a walk that runs to the chain's last byte: the end is missing",
+       chain(8192).put(0, fake_file("FAAA", 'R', 0, 8192)).content, cluster, "aaa @0 +8192 truncated"},
+      {"a walk that runs to the last byte of a file of exact size",
+       chain(8000).put(0, fake_file("FAAA", 'R', 0, 8000), false).content, 0, "aaa @0 +8000 complete end 8000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,6 +213,9 @@ TEST(ChainVerdict, FurtherFilesOnClusterBoundaries) {
        " | aaa @8192 +6000 trimmed end 6000 slack 2192 | rest @16384 +4096"},
       {"a further file cut off by the chain's end",
        chain(12288).put(0, by_length("FAAA", 1000)).put(4096, fake_file("BBBB", 'T', 0, 100)).content,
+       "aaa @0 +1000 trimmed end 1000 slack 3096 | bbb @4096 +8192 truncated"},
+      {"a further file whose walk runs to the chain's end",
+       chain(12288).put(0, by_length("FAAA", 1000)).put(4096, fake_file("BBBB", 'R', 0, 8192)).content,
        "aaa @0 +1000 trimmed end 1000 slack 3096 | bbb @4096 +8192 truncated"},
       {"a further file broken after its first cluster",
        chain(12288).put(0, by_length("FAAA", 1000)).put(4096, fake_file("BBBB", 'D', 5000, 100)).content,

@@ -103,6 +103,28 @@ TEST(Mp3End, FrameCountBeyondTheChain) {
   EXPECT_EQ(found.at, chain_end);
 }
 
+// Frames that no count bounds: where the last one ends at the last byte
+// held nothing closes the chain (another frame may follow in a cluster the
+// chain lost); a tag after them, or zeros, close it; a frame header whose
+// frame runs past the bytes held is a cut.
+TEST(Mp3End, UncountedFramesUpToTheLastByte) {
+  const bytes frames = read_sample("media-mpeg2.mp3");
+  const std::uint64_t end = frames.size();
+  EXPECT_TRUE(ends_at(".mp3", frames, end, end_proof::held_end));
+
+  bytes tagged = frames;
+  append(tagged, id3v1_tag());
+  EXPECT_TRUE(ends_at(".mp3", tagged, tagged.size(), end_proof::marker));
+
+  bytes zeros_after = frames;
+  zeros_after.resize(end + 600, 0);
+  EXPECT_TRUE(ends_at(".mp3", zeros_after, end, end_proof::marker));
+
+  bytes partial = frames;
+  append(partial, bytes(frames.begin(), frames.begin() + 100));  // the first frame's header and some of its bytes
+  EXPECT_EQ(verdict(".mp3", partial).state, end_state::truncated);
+}
+
 TEST(Mp3End, NoFrameAfterTheTag) {
   bytes file = id3v2_tag(3, 20, false);
   append(file, "not a frame at all");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "byte_source.hpp"
+#include "chain_verdict.hpp"
 #include "random_bytes.hpp"
 #include "sample_cases.hpp"
 
@@ -39,6 +40,7 @@ struct text_case {
   std::vector<std::uint8_t> bytes;
   end_state state;
   std::uint64_t end_or_at;  // complete: the end; damaged: where
+  end_proof proof = end_proof::marker;  // complete
 };
 
 void expect(const text_case& c) {
@@ -47,7 +49,7 @@ void expect(const text_case& c) {
   if (found.state != c.state) return;
   if (c.state == end_state::complete) {
     EXPECT_EQ(found.end, c.end_or_at) << c.what;
-    EXPECT_EQ(found.proof, end_proof::marker) << c.what;
+    EXPECT_EQ(found.proof, c.proof) << c.what;
   }
   if (c.state == end_state::damaged) {
     EXPECT_EQ(found.at, c.end_or_at) << c.what;
@@ -59,7 +61,7 @@ void expect(const text_case& c) {
 TEST(TextEnd, WhatFollowsTheText) {
   const auto text = bytes_of("Hallo Welt, wie geht");
   const text_case cases[] = {
-      {"nothing", text, end_state::complete, 20},
+      {"nothing: it runs to the last byte held", text, end_state::complete, 20, end_proof::held_end},
       {"zeros to the end", text + zeros(3000), end_state::complete, 20},
       {"zeros to the sector end, then old data", text + zeros(492) + old_data(1000), end_state::complete, 20},
       {"old data that is text after the sector", text + zeros(492) + bytes_of("alter Text"), end_state::complete, 20},
@@ -90,7 +92,8 @@ TEST(TextEnd, EncodingsOfBytes) {
       {"UTF-8, then a byte that is no UTF-8", bytes_of("Gr\xc3\xb6\xc3\x9f" "e \xff und"), end_state::damaged, 8},
       {"UTF-8 byte order mark, then no UTF-8", bytes_of("\xef\xbb\xbfGr\xf6\xdf" "e"), end_state::damaged, 5},
       {"Windows-1252", bytes_of("Gr\xf6\xdf" "e und Ma\xdf \x80 5") + zeros(10), end_state::complete, 17},
-      {"a text whose only byte above ASCII ends it", bytes_of("Hallo B\xe4"), end_state::complete, 8},
+      {"a text whose only byte above ASCII ends it", bytes_of("Hallo B\xe4"), end_state::complete, 8,
+       end_proof::held_end},
       {"UTF-8 cut inside a sequence", bytes_of("Gr\xc3\xb6\xc3\x9f" "e \xe2\x82"), end_state::truncated, 0},
       {"UTF-8 surrogate", bytes_of("ab\xc3\xb6 \xed\xa0\x80"), end_state::damaged, 5},
   };
@@ -113,7 +116,7 @@ TEST(TextEnd, Utf16Units) {
   const auto text = utf16le(u"Gr\u00f6\u00dfe \U0001F600 und mehr");  // a pair of surrogates too
   const std::uint64_t size = text.size();
   const text_case cases[] = {
-      {"whole", text, end_state::complete, size},
+      {"whole", text, end_state::complete, size, end_proof::held_end},
       {"zero units after", text + zeros(400), end_state::complete, size},
       {"zeros to the sector end, then old data", text + zeros(512 - size) + old_data(700), end_state::complete, size},
       {"a half unit at the end", text + bytes_of("x"), end_state::truncated, 0},
@@ -123,6 +126,22 @@ TEST(TextEnd, Utf16Units) {
       {"big endian", std::vector<std::uint8_t>{0xFE, 0xFF, 0, 'O', 0, 'K'} + zeros(10), end_state::complete, 6},
   };
   for (const text_case& c : cases) expect(c);
+}
+
+// A lost chain of text that ends on a cluster boundary with text up to its
+// last byte has lost its end: no zero unit closes it. The same text with
+// its zeros, and a file of exact size (no cluster size), are complete.
+TEST(TextEnd, ChainOfTextUpToItsLastByte) {
+  constexpr std::uint64_t cluster = 4096;
+  const auto judged = [](const std::vector<std::uint8_t>& chain, std::uint64_t cluster_size) {
+    memory_source source(chain);
+    return judge_chain(source, ".txt", validator_for(".txt"), cluster_size, every_validator()).parts.front().judged.state;
+  };
+  const auto text = bytes_of(std::string(2 * cluster, 'x'));
+  EXPECT_EQ(judged(text, cluster), verdict::truncated);
+  EXPECT_EQ(judged(text, 0), verdict::complete);
+  const auto closed = bytes_of(std::string(2 * cluster - 600, 'x')) + zeros(600);
+  EXPECT_EQ(judged(closed, cluster), verdict::trimmed);
 }
 
 // Without one unit of text there is no text, whatever follows.
