@@ -37,12 +37,12 @@ iconv -f UTF-8 -t UTF-16 "$work/brief.md" > "$out/text-german-utf16.txt"
 iconv -f UTF-8 -t WINDOWS-1252 "$work/long.md" > "$out/text-german-cp1252.txt"
 sed 's/$/\r/' "$work/brief.md" > "$out/text-german-crlf.txt"
 
-# Formats written as text.
+# Formats written as text (python3's csv and json modules for .csv and .json).
 pandoc -s -f markdown -t html --metadata title=Fundsachen "$work/long.md" -o "$out/text-pandoc.html"
 pandoc -s -f markdown -t html --metadata title=Brief "$work/brief.md" -o "$out/text-pandoc.htm"
 pandoc -s -f markdown -t rtf "$work/long.md" -o "$out/text-pandoc.rtf"
 python3 - "$out" <<'PY'
-import email.message, email.policy, mailbox, os, sys, xml.dom.minidom
+import csv, email.message, email.policy, json, mailbox, os, sys, xml.dom.minidom
 out = sys.argv[1]
 doc = xml.dom.minidom.Document()
 root = doc.createElement("fundsachen")
@@ -64,6 +64,15 @@ msg["Message-ID"] = "<fundsachen-1@example.org>"
 msg.set_content("Nach der Prüfung lagen viele CHK-Dateien im Stammordner.\n" * 40)
 with open(os.path.join(out, "text-python-email.eml"), "wb") as f:
     f.write(msg.as_bytes(policy=email.policy.SMTP))
+records = [{"name": "FILE%04d.CHK" % n, "groesse": 4096 * (n + 1), "typ": ".jpg" if n % 3 else ".pdf",
+            "vollständig": n % 4 != 0} for n in range(60)]
+with open(os.path.join(out, "text-python.json"), "w", encoding="utf-8") as f:
+    json.dump({"fundsachen": records, "ordner": "Stammordner"}, f, ensure_ascii=False, indent=2)
+with open(os.path.join(out, "text-python.csv"), "w", encoding="utf-8", newline="") as f:
+    table = csv.writer(f, delimiter=";")
+    table.writerow(["Name", "Größe", "Typ", "Bemerkung"])
+    for r in records:
+        table.writerow([r["name"], r["groesse"], r["typ"], "Kette Nr. %d, Prüfung bestanden" % r["groesse"]])
 path = os.path.join(out, "text-python.mbox")
 if os.path.exists(path):
     os.remove(path)

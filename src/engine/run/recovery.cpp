@@ -310,6 +310,9 @@ bool recovery::examine_entry(entry_work& work) {
   context.mode = options_.extended ? identification_mode::extended : identification_mode::standard;
   context.chunk_size = chunk_size_;
   context.size_at_open = work.record.size;
+  // With whole files the folder's cluster size is known: the extended
+  // checks then take old data in a file's last cluster for slack.
+  context.cluster_size = static_cast<std::int64_t>(work.cluster_size);
   const file_identification examined = identifier_.identify(*CurrentChkFile, view_, context);
   const identification& found = examined.answer;
   int read_error = found.read_error;

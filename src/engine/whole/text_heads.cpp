@@ -114,6 +114,32 @@ bool starts_vcard(head_bytes head) { return begins_object(head, "VCARD"); }
 
 bool starts_calendar(head_bytes head) { return begins_object(head, "VCALENDAR"); }
 
+bool starts_json(head_bytes head) {
+  const sv text = without_blanks(without_bom(as_text(head)));
+  if (text.empty() || (text[0] != '{' && text[0] != '[')) return false;
+  const sv first = without_blanks(text.substr(1));
+  if (first.empty()) return begins_text(head);  // the head ends in blanks
+  const char c = first[0];
+  bool opens = text[0] == '{' ? c == '"' || c == '}' : c == '"' || c == '{' || c == '[' || c == ']' || c == '-' ||
+                                                       (c >= '0' && c <= '9');
+  if (text[0] == '[')
+    for (sv word : {sv("true"), sv("false"), sv("null")})
+      opens = opens || first.starts_with(word) || (first.size() < word.size() && word.starts_with(first));
+  return opens && begins_text(head);
+}
+
+bool starts_csv(head_bytes head) {
+  const sv text = without_bom(as_text(head));
+  const sv line = text.substr(0, text.find_first_of("\r\n"));
+  if (line.find_first_of("<>{}") != sv::npos) return false;
+  for (const char separator : {',', ';', '\t'}) {
+    std::size_t count = 0;
+    for (const char c : line) count += c == separator;
+    if (count >= 2) return begins_text(head);
+  }
+  return false;
+}
+
 bool starts_pascal_unit(head_bytes head) { return text_holds(head, "unit "); }
 
 bool starts_delphi_form(head_bytes head) { return text_holds(head, "object "); }

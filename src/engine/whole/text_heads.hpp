@@ -18,6 +18,11 @@ bool starts_mail(head_bytes head);
 bool starts_mailbox(head_bytes head);
 bool starts_vcard(head_bytes head);
 bool starts_calendar(head_bytes head);
+// JSON: an object or array opening, then what may begin its first member.
+bool starts_json(head_bytes head);
+// CSV: a first line that holds one of its separators (comma, semicolon,
+// tab) at least twice and no character of markup.
+bool starts_csv(head_bytes head);
 // Delphi's and Java's sources and project files: a text holding the words
 // that name them.
 bool starts_pascal_unit(head_bytes head);

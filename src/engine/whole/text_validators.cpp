@@ -26,6 +26,8 @@ constexpr validator_row rows[] = {
     {".dsk", text_end, starts_delphi_desktop},
     {".bdsproj", text_end, starts_delphi_project},
     {".java", text_end, starts_java},
+    {".json", text_end, starts_json},
+    {".csv", text_end, starts_csv},
     {".txt", text_end, begins_text},
 };
 

@@ -44,6 +44,15 @@ TEST(TextHeads, EachFormatsOpening) {
       {".rtf", "{\\rtf1\\ansi\\deff0", true},
       {".pas", "{ Einheit }\nunit Haupt;\n", true},
       {".dfm", "object Form1: TForm1\n  Left = 0\n", true},
+      {".json", "{\n  \"fundsachen\": [", true},
+      {".json", "[\n  {\"name\": 1}", true},
+      {".json", "[true, false]", true},
+      {".json", "[network]\nname=a\n", false},  // an ini file's section
+      {".json", "{\\rtf1\\ansi", false},
+      {".csv", "Name;Größe;Typ\nFILE0000.CHK;4096;.pdf\n", true},
+      {".csv", "a,b,c", true},
+      {".csv", "Liebe Grüße, schöne Tage\nund mehr, noch mehr, viel", false},  // one comma in its first line
+      {".csv", "<p>a, b, c</p>\n", false},
       {".txt", "Liebe Grüße\n", true},
       {".txt", std::string("PK\x03\x04\x14\0", 6), false},
       {".xml", std::string("<?xml version=\"1.0\"?>\x01\x02", 23), false},  // no text
