@@ -84,6 +84,9 @@ flac --silent -f -8 --blocksize=1152 -o "$out/media-tone.flac" "$work/tone.wav"
 sox -D "$work/tone.wav" -t raw - | flac --silent --force-raw-format --endian=little --sign=signed --channels=1 \
   --bps=16 --sample-rate=22050 -c - | cat > "$out/media-piped.flac"
 
+# Sun audio: half a second of mu-law with the comment of its header (sox).
+sox -D -n -r 8000 -c 1 -e mu-law --comment "Rekuper" "$out/media-tone.au" synth 0.5 sine 440
+
 # Ogg: Vorbis, Opus, Theora with Vorbis (two streams), Speex.
 oggenc --quiet -q 0 -s 1 -o "$out/media-tone.ogg" "$work/tone.wav"
 opusenc --quiet --bitrate 12 --serial 1 "$work/tone.wav" "$out/media-tone.opus"

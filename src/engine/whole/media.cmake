@@ -7,6 +7,7 @@ set(WHOLE_MEDIA_SOURCES
   mp3_end.cpp
   flac_frame.cpp
   flac_end.cpp
+  au_end.cpp
   ogg_end.cpp
   rar_end.cpp
   pe_end.cpp

@@ -1,3 +1,4 @@
+#include "au_end.hpp"
 #include "flac_end.hpp"
 #include "iso_media_end.hpp"
 #include "matroska_end.hpp"
@@ -37,6 +38,7 @@ constexpr validator_row rows[] = {
     {".webm", matroska_end, [](head h) { return starts_matroska(h, "webm"); }},
     {".mp3", mp3_end, starts_mp3},
     {".flac", flac_end, starts_flac},
+    {".au", au_end, starts_au},
     {".ogg", ogg_end, [](head h) { return starts_ogg(h, "\x01vorbis"); }},
     {".opus", ogg_end, [](head h) { return starts_ogg(h, "OpusHead"); }},
     {".ogv", ogg_end, [](head h) { return starts_ogg(h, "\x80theora"); }},

@@ -7,6 +7,7 @@ set(WHOLE_MEDIA_TESTS
   matroska_end_test.cpp
   mp3_end_test.cpp
   flac_end_test.cpp
+  au_end_test.cpp
   ogg_end_test.cpp
   rar_end_test.cpp
   pe_end_test.cpp
