@@ -91,6 +91,7 @@ class linux_file_system : public file_system {
                                   folder_ref to, const std::string& target, std::int64_t length) override;
   // The one removal procedure (source_removal.hpp).
   transfer_outcome remove_entry(std::unique_ptr<open_file> examined, folder_ref from, const std::string& name) override;
+  int remove_output(folder_ref to, const std::string& target) override;
 
   void begin_run() override;
   void end_run() override { held_.clear(); }

@@ -113,4 +113,16 @@ transfer_outcome linux_file_system::remove_entry(std::unique_ptr<open_file> exam
   return {removed.error, std::move(removed.kept_as)};
 }
 
+int linux_file_system::remove_output(folder_ref to, const std::string& target) {
+  const held_folders::use folder = held_.enter(to);
+  if (!folder.ok()) return folder.error();
+  struct stat entry {};
+  if (const os_result looked = calls_.lstat(folder.fd(), target.c_str(), entry); !looked.ok()) return looked.error;
+  if (!S_ISREG(entry.st_mode) ||
+      !written_.has({static_cast<std::uint64_t>(entry.st_dev), static_cast<std::uint64_t>(entry.st_ino)}))
+    return EEXIST;  // not the file this run wrote: it stays
+  const os_result removed = calls_.unlink(folder.fd(), target.c_str());
+  return removed.ok() ? 0 : removed.error;
+}
+
 }  // namespace rekuper

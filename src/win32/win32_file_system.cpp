@@ -484,6 +484,22 @@ transfer_outcome win32_file_system::copy_entry_range(open_file& examined, folder
   return {copy_from(file->handle(), offset, length, to, target, !replace)};
 }
 
+int win32_file_system::remove_output(folder_ref to, const std::string& target) {
+  if (const int error = held_.enter(to); error != 0) return error;
+  const std::wstring path = system_path(to_wide(join_path(folder_path(to), target)));
+  // Opened shared with nobody, and deleted through that handle only when it
+  // is the file this run wrote.
+  const file_handle out(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!out.valid()) return last_error();
+  const std::optional<file_identity> identity = identity_of(out.get());
+  if (!identity || !written_.has(*identity)) return EEXIST;
+  ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // a copy of a read-only source is read-only
+  FILE_DISPOSITION_INFO remove{TRUE};
+  if (!::SetFileInformationByHandle(out.get(), FileDispositionInfo, &remove, sizeof remove)) return last_error();
+  return 0;
+}
+
 transfer_outcome win32_file_system::move_entry_cut(std::unique_ptr<open_file>& examined, folder_ref from_folder,
                                                    const std::string& name, folder_ref to_folder,
                                                    const std::string& target, std::int64_t length) {

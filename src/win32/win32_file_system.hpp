@@ -71,6 +71,7 @@ class win32_file_system : public file_system {
   transfer_outcome move_entry(std::unique_ptr<open_file> examined, folder_ref from, const std::string& name,
                               folder_ref to, const std::string& target) override;
 
+  int remove_output(folder_ref to, const std::string& target) override;
   // A stretch of the examined handle, as copy_entry copies all of it.
   transfer_outcome copy_entry_range(open_file& examined, folder_ref from, const std::string& name, std::int64_t offset,
                                     std::int64_t length, folder_ref to, const std::string& target,

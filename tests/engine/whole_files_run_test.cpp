@@ -307,6 +307,8 @@ TEST(WholeFilesRun, MovesCutInPlaceOrCopyEveryOutputAndThenRemoveTheSource) {
   }
 }
 
+// The outputs of one chain are all there or none: those written before
+// one that fails are taken back.
 TEST(WholeFilesRun, AFailedOutputOrRemovalKeepsTheSourceAndIsTold) {
   const struct {
     const char* name;
@@ -321,13 +323,19 @@ TEST(WholeFilesRun, AFailedOutputOrRemovalKeepsTheSourceAndIsTold) {
        chain({png(), gif()}),
        [](fake_file_system& fs) { fs.fail_range_copy("out/A.CHK.2.gif", ENOSPC); },
        " !!! Kopieren fehlgeschlagen: Datenträger voll",
-       {"A.CHK.png"}},
+       {}},
+      {"copy: the third output fails",
+       0,
+       chain({png(), gif(), jpeg()}),
+       [](fake_file_system& fs) { fs.fail_range_copy("out/A.CHK.3.jpg", error_write_failed); },
+       " !!! Kopieren fehlgeschlagen: Schreibfehler",
+       {}},
       {"move: the second output does not fit",
        1,
        chain({png(), gif()}),
        [](fake_file_system& fs) { fs.fail_range_copy("out/A.CHK.2.gif", ENOSPC); },
        " !!! Verschieben fehlgeschlagen: Datenträger voll",
-       {"A.CHK.png"}},
+       {}},
       {"move: the rename is refused, a file of that name is there",
        1,
        chain({jpeg()}),
@@ -361,6 +369,8 @@ TEST(WholeFilesRun, AFailedOutputOrRemovalKeepsTheSourceAndIsTold) {
     EXPECT_EQ(r.fs.content("in/A.CHK"), c.content);
     EXPECT_EQ(r.fs.names_in("out"), c.outputs);
     EXPECT_EQ(r.report.entries[0].action, entry_action::failed);
+    for (const report_entry& record : r.report.entries)
+      if (c.outputs.empty()) EXPECT_TRUE(record.target.empty()) << record.filename << " part " << record.part.value_or(1);
   }
 }
 

@@ -198,6 +198,25 @@ TEST(PosixRangeCopy, AFailingCopyLeavesNoPartAndAHoleStaysAHole) {
 
 // --- a move cut to the file's end ------------------------------------------
 
+// An output this run wrote is taken back; a file of that name that the
+// run did not write (one put there since) stays.
+TEST(PosixRangeCopy, OutputsTakenBackOnlyWhereThisRunWroteThem) {
+  chain_files f;
+  linux_file_system files;
+  files.begin_run();
+  whole_calls calls{files, f};
+  std::unique_ptr<open_file> file = f.examined(files);
+  ASSERT_EQ(calls.copy(*file, 0, 12288, "A.CHK.jpg", false), 0);
+  ASSERT_EQ(calls.copy(*file, 12288, 4096, "A.CHK.2.pdf", false), 0);
+  write_file(f.dir / "other", to_bytes("put there by another"));
+  EXPECT_EQ(files.remove_output(calls.out, "A.CHK.jpg"), 0);
+  EXPECT_FALSE(exists_entry(f.out + "/A.CHK.jpg"));
+  ASSERT_EQ(::rename((f.dir / "other").c_str(), (f.out + "/A.CHK.2.pdf").c_str()), 0);
+  EXPECT_EQ(files.remove_output(calls.out, "A.CHK.2.pdf"), EEXIST);
+  EXPECT_EQ(read_file(f.out + "/A.CHK.2.pdf"), to_bytes("put there by another"));
+  EXPECT_EQ(files.remove_output(calls.out, "A.CHK.rest"), ENOENT);
+}
+
 TEST(PosixMoveAndCut, RenamedThenCutWithItsTimesKept) {
   chain_files f;
   linux_file_system files;

@@ -119,6 +119,7 @@ class fake_file_system : public file_system {
   int range_copies = 0;
   int cuts = 0;
   int removals = 0;
+  int output_removals = 0;  // outputs this run wrote and took back
   int volume_looks = 0;
   int size_looks = 0;
 
@@ -217,6 +218,13 @@ class fake_file_system : public file_system {
     ++removals;
     entries_.erase(from);
     return {};
+  }
+  int remove_output(folder_ref to_folder, const std::string& target) override {
+    const std::string at = normal(join_path(folder_path(to_folder), target));
+    if (!entries_.count(at)) return ENOENT;
+    ++output_removals;
+    entries_.erase(at);
+    return 0;
   }
 
   int copy_range(open_file& examined, const std::string& source, std::int64_t offset, std::int64_t length,

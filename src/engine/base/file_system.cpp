@@ -52,6 +52,8 @@ transfer_outcome file_system::remove_entry(std::unique_ptr<open_file>, folder_re
   return {ENOTSUP};
 }
 
+int file_system::remove_output(folder_ref, const std::string&) { return ENOTSUP; }
+
 int file_system::make_folder(const std::string&) { return ENOSYS; }
 
 int file_system::restore_leftover(folder_ref, const std::string&, std::string&) { return ENOSYS; }

@@ -269,6 +269,11 @@ class file_system {
   // unchanged since then; else it stays (under a hidden name, where it
   // could not be given its own back). Not offered by default (ENOTSUP).
   virtual transfer_outcome remove_entry(std::unique_ptr<open_file> examined, folder_ref from, const std::string& name);
+  // Removes the output target of `to` that this run wrote (the outputs of
+  // one chain go together: those written before one that failed go), only
+  // while the name still leads to the file written. 0 or an error code;
+  // not offered by default (ENOTSUP).
+  virtual int remove_output(folder_ref to, const std::string& target);
 
   // The names that the listings of the run take as entries, from the start
   // of a run on.

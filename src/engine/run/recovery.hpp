@@ -113,6 +113,7 @@ class recovery {
   void place_outputs(entry_work& work);
   void transfer_outputs(entry_work& work, transfer choice);
   transfer_outcome transfer_output(entry_work& work, std::size_t index, transfer choice, folder_ref output);
+  std::size_t take_back_outputs(entry_work& work, std::size_t written, folder_ref output);
 
   void report_unreadable(report_entry& entry, const std::string& shown, int error);
   bool keep_lost_files_before(const folder_walk& walk, std::size_t folder, std::size_t& next);

@@ -144,11 +144,26 @@ transfer_outcome recovery::transfer_output(entry_work& work, std::size_t index, 
                                  folder, work.name + out.suffix, choice == transfer::copy);
 }
 
+// The outputs written before one that failed go again: the outputs of one
+// chain are there all together or not at all. Taken back from the last
+// on; one that cannot be removed stays, and so do those before it: the
+// count of the outputs that stay.
+std::size_t recovery::take_back_outputs(entry_work& work, std::size_t written, folder_ref output) {
+  for (std::size_t i = written; i > 0; --i) {
+    const output_place& place = work.judged->places[i - 1];
+    folder_ref folder = 0;
+    int error = enter_target_folder(output, place.folder, folder);
+    if (error == 0) error = files_.remove_output(folder, work.name + work.judged->chain.outputs[i - 1].suffix);
+    if (error != 0) return i;
+  }
+  return 0;
+}
+
 // Transfer of outputs that are not the whole file. A move of one file cut
 // at its end renames it and cuts it where that can be done in place;
 // otherwise each output is copied, and a move removes the source once the
 // outputs and the slack cover it byte for byte. The first failure ends
-// the entry's transfer.
+// the entry's transfer and takes back the outputs written before it.
 void recovery::transfer_outputs(entry_work& work, transfer choice) {
   judged_entry& judged = *work.judged;
   const std::vector<chain_output>& outputs = judged.chain.outputs;
@@ -176,6 +191,7 @@ void recovery::transfer_outputs(entry_work& work, transfer choice) {
       outcome = transfer_output(work, written, choice, output);
       if ((error = settle_outcome(outcome, output, judged.places[written].folder)) != 0) break;
     }
+    if (error != 0) written = take_back_outputs(work, written, output);
     if (error == 0 && choice == transfer::move) {
       outcome = judged.chain.covers() ? files_.remove_entry(std::move(CurrentChkFile), work.folder.ref, work.name)
                                       : transfer_outcome{EINVAL};
