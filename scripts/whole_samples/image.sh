@@ -70,6 +70,9 @@ ffmpeg -loglevel error -y -f lavfi -i "testsrc=size=96x64:rate=4:duration=2" -pl
 "$im" rose: -resize 75% BMP3:"$out/image-v3.bmp"
 "$im" rose: -resize 60% -alpha on BMP:"$out/image-v5.bmp"
 "$im" rose: -colors 64 -compress RLE BMP3:"$out/image-rle8.bmp"
+# PCX: 256 colours in one plane (the palette after the rows), and three planes.
+"$im" rose: -colors 32 -type Palette "$out/image-palette.pcx"
+"$im" rose: -type TrueColor "$out/image-truecolor.pcx"
 
 # TIFF: strips in little endian, LZW (ImageMagick); tiles in big endian
 # (tiffcp); two pages.

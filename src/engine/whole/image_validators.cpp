@@ -2,6 +2,7 @@
 #include "gif_end.hpp"
 #include "icon_end.hpp"
 #include "jpeg_end.hpp"
+#include "pcx_end.hpp"
 #include "png_end.hpp"
 #include "tiff_end.hpp"
 #include "validators.hpp"
@@ -17,6 +18,7 @@ constexpr validator_row rows[] = {
     {".tif", tiff_end, starts_tiff},
     {".ico", icon_end, starts_icon},
     {".cur", cursor_end, starts_cursor},
+    {".pcx", pcx_end, starts_pcx},
 };
 
 }  // namespace

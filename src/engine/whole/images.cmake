@@ -7,4 +7,5 @@ set(WHOLE_IMAGE_SOURCES
   bmp_end.cpp
   tiff_end.cpp
   icon_end.cpp
+  pcx_end.cpp
 )

@@ -7,4 +7,5 @@ set(WHOLE_IMAGE_TESTS
   bmp_end_test.cpp
   tiff_end_test.cpp
   icon_end_test.cpp
+  pcx_end_test.cpp
 )
