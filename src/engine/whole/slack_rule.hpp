@@ -21,8 +21,9 @@ inline constexpr std::uint64_t zeros_after_marker = 16;
 // sector is zero (an end on a sector boundary has no rest), or a marker
 // found it, it does not lie on a sector boundary, and at least 16 zero
 // bytes follow it, all of them up to its sector's end. A non-zero byte
-// right after the end is data, never slack. False too where the bytes
-// cannot be read.
+// right after the end is data, never slack; so is a tar member's header on
+// the next sector (the file lies inside an archive). False too where the
+// bytes cannot be read.
 bool is_slack(byte_source& source, std::uint64_t end, std::uint64_t stop, end_proof proof, std::uint64_t cluster_size);
 
 }  // namespace rekuper::whole

@@ -98,6 +98,10 @@ file_end tar_end(byte_source& file) {
   }
 }
 
+bool is_tar_header(std::span<const std::uint8_t> h) {
+  return h.size() == block && !all_zero(h) && checksum_fits(h) && size_field(h.subspan(size_at, size_width));
+}
+
 bool tar_starts(std::span<const std::uint8_t> head) {
   if (head.size() < 64) return false;
   const auto end = std::find(head.begin(), head.begin() + 64, std::uint8_t{0});

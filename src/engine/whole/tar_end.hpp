@@ -19,4 +19,8 @@ file_end tar_end(byte_source& file);
 // further on; the walk checks them.)
 bool tar_starts(std::span<const std::uint8_t> head);
 
+// True when the 512 bytes are a member's header under its checksum, with a
+// size that can be read.
+bool is_tar_header(std::span<const std::uint8_t> block);
+
 }  // namespace rekuper::whole

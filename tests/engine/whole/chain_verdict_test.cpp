@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,6 +86,28 @@ bytes fake_file(const char* magic, char kind, std::uint32_t value, std::size_t l
 bytes by_length(const char* magic, std::size_t length) { return fake_file(magic, 'L', length, length); }
 bytes by_marker(const char* magic, std::size_t length) { return fake_file(magic, 'M', 0, length); }
 
+// A tar member's header for a file of `size` bytes, under its checksum.
+bytes tar_header(const char* name, std::size_t size) {
+  bytes h(512, 0);
+  std::memcpy(h.data(), name, std::strlen(name));
+  std::memcpy(h.data() + 100, "0000644", 7);
+  const std::string octal_size = [&] {
+    char text[12];
+    std::snprintf(text, sizeof text, "%011o", static_cast<unsigned>(size));
+    return std::string(text);
+  }();
+  std::memcpy(h.data() + 124, octal_size.data(), 11);
+  h[156] = '0';
+  std::memcpy(h.data() + 257, "ustar", 6);
+  std::memset(h.data() + 148, ' ', 8);
+  unsigned sum = 0;
+  for (const std::uint8_t c : h) sum += c;
+  char text[8];
+  std::snprintf(text, sizeof text, "%06o", sum);
+  std::memcpy(h.data() + 148, text, 7);
+  return h;
+}
+
 // A chain of `size` bytes of old data with files put in, each followed by
 // zeros to the end of its sector as a driver writes them.
 struct chain {
@@ -155,6 +178,12 @@ TEST(ChainVerdict, WhatFollowsTheEndDecides) {
        cluster, "aaa @0 +4096 trailing_data end 1012"},
       {"marker, 12 zeros to the sector end, zeros on into the next",
        chain(4096, 0).put(0, by_marker("FAAA", 1012)).content, cluster, "aaa @0 +1012 trimmed end 1012 slack 3084"},
+      {"marker, zeros to the sector end, then a tar member's header: inside an archive",
+       chain(4096).put(0, by_marker("FAAA", 1000)).put(1024, tar_header("ordner/bild.jpg", 2000)).content, cluster,
+       "aaa @0 +4096 trailing_data end 1000"},
+      {"length, zeros to the sector end, then a tar member's header",
+       chain(4096).put(0, by_length("FAAA", 1000)).put(1024, tar_header("ordner/bild.jpg", 2000)).content, cluster,
+       "aaa @0 +4096 trailing_data end 1000"},
       {"marker ending on a sector boundary, zeros after", chain(4096, 0).put(0, by_marker("FAAA", 1024)).content,
        cluster, "aaa @0 +4096 trailing_data end 1024"},
       {"cluster size unknown", chain(4096, 0).put(0, by_length("FAAA", 1000)).content, 0,
