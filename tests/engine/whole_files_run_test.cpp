@@ -116,6 +116,34 @@ TEST(WholeFilesRun, WithoutTheOptionNothingIsAskedBeyondWhatARunAlwaysAsked) {
   EXPECT_EQ(r.view.log[4], separator);
 }
 
+// The extended identification knows the folder's cluster size with the
+// option: a text followed by old data in its last cluster is named and
+// cut to its end; without the option it is not named, as before.
+TEST(WholeFilesRun, ATextWithOldDataInItsLastClusterIsNamedWithTheOption) {
+  const std::string text = "Notizen vom Stick: Fundsachen und Briefe und Tabellen.\n";
+  bytes words;
+  while (words.size() < 5000) words.insert(words.end(), text.begin(), text.end());
+  const bytes content = chain({words});
+  for (const bool verify : {false, true}) {
+    SCOPED_TRACE(verify);
+    whole_files_run r;
+    r.view.chosen.verify = verify;
+    r.view.chosen.extended = true;
+    r.fs.add_file("in/A.CHK", content);
+    r.fs.add_file("in/B.CHK", bytes(cluster * 3, old_data));  // a second size
+    const lines log = r.run();
+    if (verify) {
+      EXPECT_EQ(r.fs.content("out/A.CHK.txt"), words);
+      EXPECT_NE(std::find(log.begin(), log.end(),
+                          "     vollständig, " + std::to_string(content.size() - words.size()) +
+                              " Byte Clusterrest entfernt"),
+                log.end());
+    } else {
+      EXPECT_FALSE(r.fs.exists("out/A.CHK.txt"));
+    }
+  }
+}
+
 TEST(WholeFilesRun, AVerdictUnderEachIdentifiedLineAndTheirCountsInTheStatistics) {
   whole_files_run r;
   bytes broken_png = png();
