@@ -86,6 +86,8 @@ sox -D "$work/tone.wav" -t raw - | flac --silent --force-raw-format --endian=lit
 
 # Sun audio: half a second of mu-law with the comment of its header (sox).
 sox -D -n -r 8000 -c 1 -e mu-law --comment "Rekuper" "$out/media-tone.au" synth 0.5 sine 440
+# AIFF: a quarter of a second, 8 bits, mono, with a comment (sox).
+sox -D -n -r 8000 -c 1 -b 8 --comment "Rekuper" "$out/media-tone.aiff" synth 0.25 sine 440
 
 # Ogg: Vorbis, Opus, Theora with Vorbis (two streams), Speex.
 oggenc --quiet -q 0 -s 1 -o "$out/media-tone.ogg" "$work/tone.wav"

@@ -1,3 +1,4 @@
+#include "aiff_end.hpp"
 #include "au_end.hpp"
 #include "flac_end.hpp"
 #include "iso_media_end.hpp"
@@ -39,6 +40,7 @@ constexpr validator_row rows[] = {
     {".mp3", mp3_end, starts_mp3},
     {".flac", flac_end, starts_flac},
     {".au", au_end, starts_au},
+    {".aiff", aiff_end, starts_aiff},
     {".ogg", ogg_end, [](head h) { return starts_ogg(h, "\x01vorbis"); }},
     {".opus", ogg_end, [](head h) { return starts_ogg(h, "OpusHead"); }},
     {".ogv", ogg_end, [](head h) { return starts_ogg(h, "\x80theora"); }},

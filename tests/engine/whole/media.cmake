@@ -8,6 +8,7 @@ set(WHOLE_MEDIA_TESTS
   mp3_end_test.cpp
   flac_end_test.cpp
   au_end_test.cpp
+  aiff_end_test.cpp
   ogg_end_test.cpp
   rar_end_test.cpp
   pe_end_test.cpp
