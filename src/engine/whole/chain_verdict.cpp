@@ -58,7 +58,8 @@ class chain_split {
   // A further file; it runs to the chain's end unless its own end is found.
   void add_file(const further_file& found) {
     const std::uint64_t window = chain_.size() - found.offset;
-    chain_part part{part_kind::file, found.offset, window, 0, found.row->extension, judged_from(found.end, window, cluster_size_)};
+    chain_part part{
+        part_kind::file, found.offset, window, 0, found.row->extension, judged_from(found.end, window, cluster_size_)};
     if (has_end(part.judged.state)) part.length = part.judged.end;
     parts_.push_back(part);
   }

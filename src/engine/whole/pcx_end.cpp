@@ -63,7 +63,8 @@ file_end pcx_end(byte_source& file) {
   std::uint64_t at = header_size, decoded = 0;
   while (decoded < header->decoded) {
     if (at >= size) return file_end::cut_off();
-    const auto bytes = reader.view(at, static_cast<std::size_t>(std::min<std::uint64_t>(byte_reader::block_size, size - at)));
+    const auto bytes =
+        reader.view(at, static_cast<std::size_t>(std::min<std::uint64_t>(byte_reader::block_size, size - at)));
     if (bytes.empty()) return file_end::unsure("Lesefehler");
     std::size_t i = 0;
     while (i < bytes.size() && decoded < header->decoded) {

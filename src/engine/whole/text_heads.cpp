@@ -120,8 +120,8 @@ bool starts_json(head_bytes head) {
   const sv first = without_blanks(text.substr(1));
   if (first.empty()) return begins_text(head);  // the head ends in blanks
   const char c = first[0];
-  bool opens = text[0] == '{' ? c == '"' || c == '}' : c == '"' || c == '{' || c == '[' || c == ']' || c == '-' ||
-                                                       (c >= '0' && c <= '9');
+  bool opens = text[0] == '{' ? c == '"' || c == '}'
+                              : c == '"' || c == '{' || c == '[' || c == ']' || c == '-' || (c >= '0' && c <= '9');
   if (text[0] == '[')
     for (sv word : {sv("true"), sv("false"), sv("null")})
       opens = opens || first.starts_with(word) || (first.size() < word.size() && word.starts_with(first));
