@@ -111,7 +111,10 @@ std::int64_t recovery::process_entries_joining(const folder_walk& walk) {
 void recovery::examine_for_joins(entry_work& work) {
   entry_end_ = entry_end::done;
   relay_.hold(&work.held_lines);
-  if (open_entry(work) && examine_entry(work) && judge_entry(work)) work.stamp = CurrentChkFile->stamp();
+  if (open_entry(work)) {
+    work.stamp = CurrentChkFile->stamp();
+    if (examine_entry(work)) judge_entry(work);
+  }
   relay_.hold(nullptr);
   CurrentChkFile.reset();
 }
