@@ -19,6 +19,7 @@
 #include "recording_view.hpp"
 #include "recovery.hpp"
 #include "report_writers.hpp"
+#include "sha256.hpp"
 
 namespace rekuper {
 namespace {
@@ -114,6 +115,7 @@ std::string line_starting(const lines& log, const std::string& start) {
 TEST(JoinsRun, APngCutIntoAHeadAndTwoPiecesComesBackByteForByte) {
   joins_run r;
   r.view.chosen.extended = true;
+  r.view.chosen.hash = true;
   r.add_cut_png();
   const lines log = r.run();
   const lines expected = {
@@ -144,6 +146,7 @@ TEST(JoinsRun, APngCutIntoAHeadAndTwoPiecesComesBackByteForByte) {
   EXPECT_EQ(head.state, "trimmed");
   EXPECT_EQ(head.logical_size, static_cast<std::int64_t>(png().size()));
   EXPECT_EQ(head.parts, (lines{"FILE0003.CHK", "FILE0017.CHK", "FILE0018.CHK"}));
+  EXPECT_EQ(head.sha256, sha256::hex_of(png()));  // of the joined file
   for (const char* piece : {"FILE0017.CHK", "FILE0018.CHK"}) {
     EXPECT_EQ(r.entry(piece).action, entry_action::joined) << piece;
     EXPECT_EQ(r.entry(piece).joined_into, "FILE0003.CHK") << piece;
