@@ -41,13 +41,10 @@ class Joins(unittest.TestCase):
             "FILE0017.CHK": clusters(self.png, 5, 9),
             "FILE0018.CHK": clusters(self.png, 9, 14),
         }
-        for name, content in self.chains.items():
-            with open(os.path.join(self.input, name), "wb") as f:
-                f.write(content)
+        whole.write_files(self.input, self.chains)
 
     def out(self, name):
-        with open(os.path.join(self.output, name), "rb") as f:
-            return f.read()
+        return whole.read_file(self.output, name)
 
     def test_a_copy_joins_the_pieces_and_leaves_every_source(self):
         status, log = whole.run(["--join", self.input, self.output])

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,32 +18,21 @@
 #include "recovery.hpp"
 #include "report_writers.hpp"
 #include "sha256.hpp"
+#include "whole_samples.hpp"
 
 namespace rekuper {
 namespace {
 
 using testing::fake_file_system;
+using testing::entry_lines;
 using testing::recording_view;
 using bytes = std::vector<std::uint8_t>;
 using lines = std::vector<std::string>;
 
 constexpr std::size_t cluster = 4096;
-const std::string separator = "--------------------------";
 
-bytes sample(const std::string& name) {
-  std::ifstream in(std::string(REKUPER_WHOLE_SAMPLES) + "/" + name, std::ios::binary);
-  bytes out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (out.empty()) throw std::runtime_error("no sample " + name);
-  return out;
-}
-const bytes& png() {
-  static const bytes file = sample("image-rose.png");  // 56,459 bytes: 14 clusters
-  return file;
-}
-const bytes& jpeg() {
-  static const bytes file = sample("image-baseline.jpg");  // 7,028 bytes
-  return file;
-}
+const bytes& png() { return testing::sample_png(); }  // 14 clusters
+const bytes& jpeg() { return testing::sample_jpeg(); }
 
 // Clusters [from, to) of file; the last cluster of the file filled with
 // zeros to its end, as a driver leaves it.
@@ -99,13 +86,6 @@ struct joins_run {
   }
 };
 
-// The log after the count line up to the separator before the statistics.
-lines entry_lines(const lines& log) {
-  auto from = log.begin();
-  while (from != log.end() && from->find(" .CHK Dateien im VZ gefunden!") == std::string::npos) ++from;
-  if (from != log.end()) ++from;
-  return lines(from, std::find(from, log.end(), separator));
-}
 std::string line_starting(const lines& log, const std::string& start) {
   for (const std::string& line : log)
     if (line.rfind(start, 0) == 0) return line;
