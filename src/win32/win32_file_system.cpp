@@ -47,10 +47,10 @@ class win32_open_file : public open_file {
     if (!::GetFileInformationByHandle(handle_.get(), &information) ||
         !::GetFileInformationByHandleEx(handle_.get(), FileBasicInfo, &basic, sizeof basic))
       return std::nullopt;
-    return file_stamp{information.dwVolumeSerialNumber,
-                      std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow,
-                      static_cast<std::int64_t>(std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow),
-                      basic.ChangeTime.QuadPart, 0};
+    return file_stamp{
+        information.dwVolumeSerialNumber, std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow,
+        static_cast<std::int64_t>(std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow),
+        basic.ChangeTime.QuadPart, 0};
   }
 
   io_result size() override {

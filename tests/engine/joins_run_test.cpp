@@ -23,8 +23,8 @@
 namespace rekuper {
 namespace {
 
-using testing::fake_file_system;
 using testing::entry_lines;
+using testing::fake_file_system;
 using testing::recording_view;
 using bytes = std::vector<std::uint8_t>;
 using lines = std::vector<std::string>;
@@ -150,8 +150,9 @@ TEST(JoinsRun, ContestedPiecesJoinNothing) {
   r.fs.add_file("in/FILE0017.CHK", clusters(png(), 5, 14));
   r.fs.add_file("in/FILE0022.CHK", clusters(png(), 5, 14));
   const lines log = r.run();
-  EXPECT_EQ(entry_lines(log), (lines{" --> FILE0003.CHK als .png identifiziert",
-                                     "     unvollständig: mehrere mögliche Fortsetzungen (FILE0017.CHK, FILE0022.CHK)"}));
+  EXPECT_EQ(entry_lines(log),
+            (lines{" --> FILE0003.CHK als .png identifiziert",
+                   "     unvollständig: mehrere mögliche Fortsetzungen (FILE0017.CHK, FILE0022.CHK)"}));
   EXPECT_EQ(r.fs.content("out/FILE0003.CHK.png"), clusters(png(), 0, 5));
   EXPECT_EQ(r.fs.names_in("out"), lines{"FILE0003.CHK.png"});
   EXPECT_EQ(r.fs.joined_copies, 0);
@@ -165,8 +166,8 @@ TEST(JoinsRun, AHeadThatNoPiecePassesForHasNoSureContinuation) {
   r.fs.add_file("in/FILE0003.CHK", clusters(png(), 0, 5));
   r.fs.add_file("in/FILE0017.CHK", clusters(png(), 6, 14));  // a cluster is missing
   const lines log = r.run();
-  EXPECT_EQ(entry_lines(log), (lines{" --> FILE0003.CHK als .png identifiziert",
-                                     "     unvollständig: keine sichere Fortsetzung"}));
+  EXPECT_EQ(entry_lines(log),
+            (lines{" --> FILE0003.CHK als .png identifiziert", "     unvollständig: keine sichere Fortsetzung"}));
   EXPECT_EQ(r.fs.content("out/FILE0003.CHK.png"), clusters(png(), 0, 5));
 }
 
@@ -308,7 +309,8 @@ TEST(JoinsRun, ASourceChangedAfterItsExaminationIsNotTransferred) {
     }
   };
   const lines log = r.run();
-  EXPECT_NE(std::find(log.begin(), log.end(), " !!! Kopieren fehlgeschlagen: Quelldatei wurde während des Kopierens verändert"),
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      " !!! Kopieren fehlgeschlagen: Quelldatei wurde während des Kopierens verändert"),
             log.end());
   EXPECT_FALSE(r.fs.exists("out/FILE0001.CHK.jpg"));
   EXPECT_EQ(r.fs.content("out/FILE0003.CHK.png"), png());
@@ -324,7 +326,8 @@ TEST(JoinsRun, ASourceChangedAfterItsExaminationIsNotTransferred) {
   };
   const lines told = piece.run();
   EXPECT_NE(line_starting(told, "     zusammengesetzt aus FILE0003.CHK"), "");
-  EXPECT_NE(std::find(told.begin(), told.end(), " !!! Kopieren fehlgeschlagen: Quelldatei wurde während des Kopierens verändert"),
+  EXPECT_NE(std::find(told.begin(), told.end(),
+                      " !!! Kopieren fehlgeschlagen: Quelldatei wurde während des Kopierens verändert"),
             told.end());
   EXPECT_FALSE(piece.fs.exists("out/FILE0003.CHK.png"));
 }

@@ -24,8 +24,8 @@
 namespace rekuper {
 namespace {
 
-using testing::fake_file_system;
 using testing::entry_lines;
+using testing::fake_file_system;
 using testing::recording_view;
 using bytes = std::vector<std::uint8_t>;
 using lines = std::vector<std::string>;

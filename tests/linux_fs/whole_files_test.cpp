@@ -231,7 +231,7 @@ TEST(PosixJoinedCopy, StretchesOfSeveralFilesInOneAllOrNothing) {
   expected.insert(expected.end(), middle_bytes.begin(), middle_bytes.end());
   expected.insert(expected.end(), tail.begin(), tail.begin() + 5000);
   EXPECT_EQ(read_file(f.out + "/A.CHK.png"), expected);
-  EXPECT_LT(status_of(f.out + "/A.CHK.png").st_blocks * 512, 1 << 20);  // the holes stay holes
+  EXPECT_LT(status_of(f.out + "/A.CHK.png").st_blocks * 512, 1 << 20);    // the holes stay holes
   EXPECT_EQ(status_of(f.out + "/A.CHK.png").st_mtim.tv_sec, 1600000000);  // the head's times
   // A move's copy never replaces; a stretch beyond its file writes nothing.
   EXPECT_EQ(join(5000, "A.CHK.png", false), EEXIST);

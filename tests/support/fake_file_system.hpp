@@ -224,7 +224,8 @@ class fake_file_system : public file_system {
     entry made{kind::file, {}, 0, {}, ++stamps_};
     for (const joined_stretch& stretch : stretches) {
       const auto* file = dynamic_cast<const memory_file*>(stretch.file);
-      if (file == nullptr || stretch.offset < 0 || stretch.length < 0 || stretch.offset + stretch.length > file->length())
+      if (file == nullptr || stretch.offset < 0 || stretch.length < 0 ||
+          stretch.offset + stretch.length > file->length())
         return {EINVAL};
       for (std::int64_t i = 0; i < stretch.length; ++i) made.content.push_back(file->byte_at(stretch.offset + i));
     }

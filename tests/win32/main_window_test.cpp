@@ -197,9 +197,9 @@ TEST_F(MainWindow, TheOptionsAreTheTickedItems) {
     ::SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(::GetMenuItemID(options, position), 0), 0);
   };
   // Teilstücke zusammensetzen ticks another item: its test is below.
-  bool run_options::*const fields[] = {&run_options::extended,  &run_options::verify,  &run_options::join,
-                                       &run_options::fsck_rec,  &run_options::recursive, &run_options::by_type,
-                                       &run_options::dry_run,   &run_options::hash};
+  bool run_options::*const fields[] = {&run_options::extended, &run_options::verify,    &run_options::join,
+                                       &run_options::fsck_rec, &run_options::recursive, &run_options::by_type,
+                                       &run_options::dry_run,  &run_options::hash};
   for (int position = 0; position < static_cast<int>(std::size(fields)); ++position) {
     if (fields[position] == &run_options::join) continue;
     choose(position);

@@ -41,9 +41,9 @@ enum class field {
   target_bytes,
 };
 constexpr std::array<std::string_view, 21> field_names = {
-    "filename",   "filesize", "modified",    "ext",            "basis",       "action", "target",
-    "error",      "sha256",   "state",       "logical_size",   "slack_bytes", "detail", "cluster_size",
-    "further_files", "part",  "split_from",  "parts",          "joined_into", "filename_bytes", "target_bytes"};
+    "filename",      "filesize", "modified",   "ext",          "basis",       "action",         "target",
+    "error",         "sha256",   "state",      "logical_size", "slack_bytes", "detail",         "cluster_size",
+    "further_files", "part",     "split_from", "parts",        "joined_into", "filename_bytes", "target_bytes"};
 
 // The fields of a report's entries: checksums with their option, the
 // verdicts of whole files with theirs.

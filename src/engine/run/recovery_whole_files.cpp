@@ -109,7 +109,8 @@ void recovery::place_outputs(entry_work& work) {
       work.join ? std::vector{head_join_line(*work.join, display_path(work.shown), options_.dry_run)}
                 : verdict_lines(judged.chain, work.shown, options_.dry_run);
   for (const std::string& line : lines) view_.append_log(line);
-  const whole::chain_part& told = work.join && work.join->joined() ? work.join->output : judged.chain.outputs.front().part;
+  const whole::chain_part& told =
+      work.join && work.join->joined() ? work.join->output : judged.chain.outputs.front().part;
   switch (told.judged.state) {
     case verdict::complete:
     case verdict::trimmed:
