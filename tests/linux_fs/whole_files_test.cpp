@@ -227,7 +227,7 @@ TEST(PosixJoinedCopy, StretchesOfSeveralFilesInOneAllOrNothing) {
   };
   ASSERT_EQ(join(5000, "A.CHK.png", false), 0);
   bytes expected = slice(f.content, 0, 12288);
-  const bytes& middle_bytes = *read_file(sparse);
+  const bytes middle_bytes = *read_file(sparse);
   expected.insert(expected.end(), middle_bytes.begin(), middle_bytes.end());
   expected.insert(expected.end(), tail.begin(), tail.begin() + 5000);
   EXPECT_EQ(read_file(f.out + "/A.CHK.png"), expected);
