@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fake_file_system.hpp"
+#include "log_paths.hpp"
 #include "recording_view.hpp"
 #include "recovery.hpp"
 #include "report_writers.hpp"
@@ -184,6 +185,11 @@ TEST(JoinsRun, WhereNothingJoinsTheRunIsTheRunWithoutTheOption) {
     r.fs.add_file("in/FILE0005.CHK", clusters(png(), 0, 14));
     r.fs.refuse_open("in/FILE0006.CHK");
     r.fs.add_file("in/FILE0006.CHK", clusters(jpeg(), 0, 2));
+    // A lost folder, whose files go between the entries.
+    r.view.chosen.recursive = true;
+    r.fs.add_folder("in/DIR0000.CHK");
+    r.fs.add_file("in/DIR0000.CHK/IMG_0001.JPG", jpeg());
+    r.fs.add_file("in/FILE0007.CHK", clusters(jpeg(), 0, 2));
   };
   joins_run with, without;
   without.view.chosen.join = false;
@@ -198,6 +204,8 @@ TEST(JoinsRun, WhereNothingJoinsTheRunIsTheRunWithoutTheOption) {
     EXPECT_EQ(with.report.entries[i].state, without.report.entries[i].state) << i;
   }
   EXPECT_NE(std::find(log.begin(), log.end(), "     unvollständig: das Ende fehlt"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), testing::shown(" --> DIR0000.CHK/IMG_0001.JPG übernommen")), log.end());
+  EXPECT_EQ(with.fs.content("out/DIR0000.CHK/IMG_0001.JPG"), jpeg());
 
   joins_run cut;
   cut.view.chosen.join = false;
