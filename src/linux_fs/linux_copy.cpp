@@ -132,17 +132,17 @@ void take_zeros(byte_sink* sink, std::int64_t length) {
 
 // Copies the source as it was examined, within its first status.st_size
 // bytes (a file that grows meanwhile is not followed): its stretch from
-// in.offset, where in.fd stands, to the start of out. The holes of a sparse
+// in.offset, where in.fd stands, to out at out_start, where out stands. The holes of a sparse
 // source stay holes where out can have them. A sink takes the bytes as the
 // plain copy reads them, the zeros of the holes included; the kernel's copy
 // shows it none.
-int linux_file_system::copy_contents(const source_file& in, int out) {
+int linux_file_system::copy_contents(const source_file& in, int out, std::int64_t out_start) {
   const std::int64_t start = in.offset;
   const std::int64_t end =
       in.length < 0 ? in.status.st_size : std::min<std::int64_t>(in.status.st_size, start + in.length);
   // A file with fewer blocks than its size needs has holes.
   const bool sparse = static_cast<std::int64_t>(in.status.st_blocks) * 512 < in.status.st_size;
-  std::int64_t at = start;  // where in stands; out stands at - start
+  std::int64_t at = start;  // where in stands; out stands at out_start + at - start
   while (at < end) {
     std::int64_t data = at;
     std::int64_t data_end = end;
@@ -158,7 +158,8 @@ int linux_file_system::copy_contents(const source_file& in, int out) {
       take_zeros(in.sink, data - at);
       if (const os_result moved = calls_.lseek(in.fd, data); !moved.ok()) return moved.error;
       if (data != at)
-        if (const os_result moved = calls_.lseek(out, data - start); !moved.ok()) return output_error(moved.error);
+        if (const os_result moved = calls_.lseek(out, out_start + data - start); !moved.ok())
+          return output_error(moved.error);
     }
     std::int64_t copied = 0;
     if (const int error = in.sink != nullptr ? copy_plain(in.fd, out, data_end - data, copied, in.sink)
@@ -170,7 +171,8 @@ int linux_file_system::copy_contents(const source_file& in, int out) {
   }
   if (sparse && at < end) {
     take_zeros(in.sink, end - at);
-    if (const os_result done = calls_.ftruncate(out, end - start); !done.ok()) return output_error(done.error);
+    if (const os_result done = calls_.ftruncate(out, out_start + end - start); !done.ok())
+      return output_error(done.error);
   }
   return 0;
 }
@@ -277,8 +279,9 @@ int linux_file_system::publish_replacing(temporary_file& temporary, place target
 // it under the target name: replacing a target from before the run, or
 // never replacing anything. On failure the temporary file is gone and the
 // target is as it was.
-int linux_file_system::copy_through_temporary(const source_file& in, place target, folder_ref to, publishing how,
-                                              std::vector<std::string>& cleared) {
+int linux_file_system::copy_through_temporary(std::span<const source_file> sources, place target, folder_ref to,
+                                              publishing how, std::vector<std::string>& cleared) {
+  const source_file& in = sources.front();
   struct stat existing {};
   bool there = calls_.lstat(target.folder, target.name.c_str(), existing).ok();
   // An empty file under the target's name may be what a killed run left.
@@ -292,7 +295,18 @@ int linux_file_system::copy_through_temporary(const source_file& in, place targe
   std::optional<temporary_file> temporary;
   if (const int error = make_temporary(target.folder, target.name, temporary); error != 0) return output_error(error);
 
-  if (int error = copy_contents(in, temporary->fd()); error != 0) {
+  int error = 0;
+  std::int64_t out_start = 0;
+  for (const source_file& part : sources) {
+    if (out_start > 0)
+      if (const os_result moved = calls_.lseek(temporary->fd(), out_start); !moved.ok()) {
+        error = output_error(moved.error);
+        break;
+      }
+    if ((error = copy_contents(part, temporary->fd(), out_start)) != 0) break;
+    out_start += part.length < 0 ? part.status.st_size - part.offset : part.length;
+  }
+  if (error != 0) {
     if (error == error_copy_source_changed && how == publishing::exclusive) error = error_source_changed;
     // A descriptor open for writing is not refused for want of rights: a
     // file system that says so (FAT through FUSE) is full.
@@ -313,11 +327,13 @@ int linux_file_system::copy_through_temporary(const source_file& in, place targe
   // it (also where the writer puts the modification time back); a source
   // that only lost its name meanwhile (its change time changes too) is
   // copied as it was examined.
-  struct stat now {};
-  if (const os_result stated = calls_.fstat(in.fd, now); !stated.ok()) return stated.error;
-  if (now.st_size != in.status.st_size || !same_time(now.st_mtim, in.status.st_mtim) ||
-      (!same_time(now.st_ctim, in.status.st_ctim) && now.st_nlink == in.status.st_nlink))
-    return how == publishing::replace ? error_copy_source_changed : error_source_changed;
+  for (const source_file& part : sources) {
+    struct stat now {};
+    if (const os_result stated = calls_.fstat(part.fd, now); !stated.ok()) return stated.error;
+    if (now.st_size != part.status.st_size || !same_time(now.st_mtim, part.status.st_mtim) ||
+        (!same_time(now.st_ctim, part.status.st_ctim) && now.st_nlink == part.status.st_nlink))
+      return how == publishing::replace ? error_copy_source_changed : error_source_changed;
+  }
   struct stat made {};
   if (const os_result stated = calls_.fstat(temporary->fd(), made); !stated.ok()) return output_error(stated.error);
 
@@ -364,9 +380,8 @@ transfer_outcome linux_file_system::copy_entry(std::unique_ptr<open_file> examin
     // those from before it read anything.
     if (const io_result rewound = file->seek(0); !rewound.ok()) return {rewound.error, {}};
     std::vector<std::string> cleared;
-    const int error = copy_through_temporary(
-        {file->descriptor_number(), file->status_at_open(), 0, -1, file->transferred_bytes_sink()}, {into.fd(), target},
-        to, publishing::replace, cleared);
+    const source_file in{file->descriptor_number(), file->status_at_open(), 0, -1, file->transferred_bytes_sink()};
+    const int error = copy_through_temporary({&in, 1}, {into.fd(), target}, to, publishing::replace, cleared);
     return {error, {}, std::move(cleared)};
   }
   examined.reset();
@@ -375,8 +390,8 @@ transfer_outcome linux_file_system::copy_entry(std::unique_ptr<open_file> examin
   const opened_regular in = open_regular(calls_, source.fd(), name);
   if (in.error != 0) return {in.error, {}};
   std::vector<std::string> cleared;
-  const int error = copy_through_temporary({in.fd->get(), in.status}, {into.fd(), target}, to, publishing::replace,
-                                           cleared);
+  const source_file opened{in.fd->get(), in.status};
+  const int error = copy_through_temporary({&opened, 1}, {into.fd(), target}, to, publishing::replace, cleared);
   return {error, {}, std::move(cleared)};
 }
 

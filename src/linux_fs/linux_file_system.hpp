@@ -84,6 +84,8 @@ class linux_file_system : public file_system {
   transfer_outcome copy_entry_range(open_file& examined, folder_ref from, const std::string& name,
                                     std::int64_t offset, std::int64_t length, folder_ref to, const std::string& target,
                                     bool replace) override;
+  transfer_outcome copy_joined(std::span<const joined_stretch> stretches, folder_ref to, const std::string& target,
+                               bool replace) override;
   // A rename (never replacing) on one file system of a file with one link,
   // then ftruncate of the renamed file, checked to be the one examined, and
   // its access and modification times set back.
@@ -134,7 +136,9 @@ class linux_file_system : public file_system {
   transfer_outcome move_across(const source_file& in, place source, place target, folder_ref to);
   int flush_folder(int folder);
   int rename_exclusive(place from, place to, bool& linked);
-  int copy_through_temporary(const source_file& in, place target, folder_ref to, publishing how,
+  // The sources one after another into one new file; its times and mode
+  // those of the first.
+  int copy_through_temporary(std::span<const source_file> sources, place target, folder_ref to, publishing how,
                              std::vector<std::string>& cleared);
   std::vector<std::string> clear_leftovers(place target);
   int publish_replacing(temporary_file& temporary, place target, folder_ref to);
@@ -145,7 +149,7 @@ class linux_file_system : public file_system {
   bool anonymous_files_offered();
   int make_temporary(int folder, const std::string& target, std::optional<temporary_file>& made);
   int name_temporary(int folder, const std::string& target, temporary_file& temporary);
-  int copy_contents(const source_file& in, int out);
+  int copy_contents(const source_file& in, int out, std::int64_t out_start = 0);
   int copy_range(int in, int out, std::int64_t length, std::int64_t& copied);
   int copy_plain(int in, int out, std::int64_t length, std::int64_t& copied, byte_sink* sink = nullptr);
   int show_bytes(const source_file& in);

@@ -124,7 +124,7 @@ transfer_outcome linux_file_system::move(const source_file* examined, folder_ref
 // the copy goes and the source stays.
 transfer_outcome linux_file_system::move_across(const source_file& in, place source, place target, folder_ref to) {
   std::vector<std::string> cleared;
-  if (const int error = copy_through_temporary(in, target, to, publishing::exclusive, cleared); error != 0)
+  if (const int error = copy_through_temporary({&in, 1}, target, to, publishing::exclusive, cleared); error != 0)
     return {error, {}, std::move(cleared)};
   auto undo = [&](int error, std::string kept_as = {}) {
     calls_.unlink(target.folder, target.name.c_str());  // the source stays, and no second copy

@@ -1,6 +1,6 @@
 // What whole files ask of the Linux file system: copies of stretches of the
-// examined file, a move cut to the file's end, the removal of a source
-// whose outputs are complete.
+// examined file (or of several files, joined), a move cut to the file's
+// end, the removal of a source whose outputs are complete.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,21 +17,38 @@ using namespace posix;
 transfer_outcome linux_file_system::copy_entry_range(open_file& examined, folder_ref from, const std::string& name,
                                                      std::int64_t offset, std::int64_t length, folder_ref to,
                                                      const std::string& target, bool replace) {
-  auto* file = dynamic_cast<posix_open_file*>(&examined);
-  if (file == nullptr) return file_system::copy_entry_range(examined, from, name, offset, length, to, target, replace);
-  const std::int64_t size = file->status_at_open().st_size;
-  if (offset < 0 || length < 0 || offset > size || length > size - offset) return {EINVAL};
+  if (dynamic_cast<posix_open_file*>(&examined) == nullptr)
+    return file_system::copy_entry_range(examined, from, name, offset, length, to, target, replace);
+  const joined_stretch whole[] = {{&examined, from, name, offset, length}};
+  return copy_joined(whole, to, target, replace);
+}
+
+transfer_outcome linux_file_system::copy_joined(std::span<const joined_stretch> stretches, folder_ref to,
+                                                const std::string& target, bool replace) {
+  std::vector<source_file> sources;
+  for (const joined_stretch& stretch : stretches) {
+    auto* file = dynamic_cast<posix_open_file*>(stretch.file);
+    if (file == nullptr) return file_system::copy_joined(stretches, to, target, replace);
+    const std::int64_t size = file->status_at_open().st_size;
+    if (stretch.offset < 0 || stretch.length < 0 || stretch.offset > size || stretch.length > size - stretch.offset)
+      return {EINVAL};
+    sources.push_back({file->descriptor_number(), file->status_at_open(), stretch.offset, stretch.length});
+  }
+  if (sources.empty()) return {EINVAL};
   const held_folders::use into = held_.enter_anew(to);
   if (!into.ok()) return {output_error(into.error())};
-  file->descriptor_moved();
-  if (const os_result moved = calls_.lseek(file->descriptor_number(), offset); !moved.ok()) return {moved.error};
-  const source_file in{file->descriptor_number(), file->status_at_open(), offset, length};
+  for (const joined_stretch& stretch : stretches) {
+    auto* file = static_cast<posix_open_file*>(stretch.file);
+    file->descriptor_moved();
+    if (const os_result moved = calls_.lseek(file->descriptor_number(), stretch.offset); !moved.ok())
+      return {moved.error};
+  }
   std::vector<std::string> cleared;
-  const int error = copy_through_temporary(in, {into.fd(), target}, to,
+  const int error = copy_through_temporary(sources, {into.fd(), target}, to,
                                            replace ? publishing::replace : publishing::exclusive, cleared);
   if (error != 0 || replace) return {error, {}, std::move(cleared)};
-  // An output that stands in for its source is on the disk, name and all,
-  // before the source may go.
+  // An output that stands in for its sources is on the disk, name and all,
+  // before they may go.
   if (const int flushed = flush_folder(into.fd()); flushed != 0) {
     calls_.unlink(into.fd(), target.c_str());
     return {flushed, {}, std::move(cleared)};

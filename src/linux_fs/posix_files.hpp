@@ -137,6 +137,10 @@ class posix_open_file : public open_file {
   const struct stat& status_at_open() const { return status_; }
 
   file_facts facts() override { return {status_.st_size, status_.st_mtim.tv_sec}; }
+  std::optional<file_stamp> stamp() override {
+    return file_stamp{static_cast<std::uint64_t>(status_.st_dev), static_cast<std::uint64_t>(status_.st_ino),
+                      status_.st_size, status_.st_ctim.tv_sec, status_.st_ctim.tv_nsec};
+  }
   bool shows_transferred_bytes() const override { return true; }
 
   io_result size() override {

@@ -40,6 +40,19 @@ class win32_open_file : public open_file {
             unix_seconds(information.ftLastWriteTime)};
   }
 
+  // The change time from the file's basic information (FILETIME units).
+  std::optional<file_stamp> stamp() override {
+    BY_HANDLE_FILE_INFORMATION information;
+    FILE_BASIC_INFO basic;
+    if (!::GetFileInformationByHandle(handle_.get(), &information) ||
+        !::GetFileInformationByHandleEx(handle_.get(), FileBasicInfo, &basic, sizeof basic))
+      return std::nullopt;
+    return file_stamp{
+        information.dwVolumeSerialNumber, std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow,
+        static_cast<std::int64_t>(std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow),
+        basic.ChangeTime.QuadPart, 0};
+  }
+
   io_result size() override {
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(handle_.get(), &size)) return {-1, last_error()};
@@ -352,13 +365,21 @@ bool win32_file_system::written_this_run(folder_ref to, const std::string& targe
   return *written == names;
 }
 
-// Copies size bytes of the open file `in` into a new hidden temporary file
-// next to the target and gives it the target name: replacing a target from
-// before the run, or (exclusive) never replacing anything. On failure or
-// when the run is abandoned the temporary file is gone and the target is as
-// it was.
 int win32_file_system::copy_from(HANDLE in, std::int64_t offset, std::int64_t size, folder_ref to_folder,
                                  const std::string& target, bool exclusive) {
+  const handle_stretch whole[] = {{in, offset, size}};
+  return copy_stretches(whole, to_folder, target, exclusive);
+}
+
+// Copies the stretches of open files one after another into a new hidden
+// temporary file next to the target and gives it the target name:
+// replacing a target from before the run, or (exclusive) never replacing
+// anything; its times and attributes are those of the first. On failure or
+// when the run is abandoned the temporary file is gone and the target is as
+// it was.
+int win32_file_system::copy_stretches(std::span<const handle_stretch> stretches, folder_ref to_folder,
+                                      const std::string& target, bool exclusive) {
+  const HANDLE in = stretches.front().in;
   const std::wstring to = system_path(to_wide(join_path(folder_path(to_folder), target)));
   const std::wstring folder = folder_of(to);
   std::wstring temporary;
@@ -377,21 +398,26 @@ int win32_file_system::copy_from(HANDLE in, std::int64_t offset, std::int64_t si
     return error;
   };
 
-  LARGE_INTEGER start;
-  start.QuadPart = offset;
-  if (!::SetFilePointerEx(in, start, nullptr, FILE_BEGIN)) return fail(last_error());
   buffer_.resize(256 * 1024);
-  std::int64_t copied = 0;
-  while (copied < size) {
-    if (abandon_requested()) return fail(error_abandoned);
-    const auto want = static_cast<DWORD>(std::min<std::int64_t>(size - copied, buffer_.size()));
-    DWORD got = 0;
-    if (!::ReadFile(in, buffer_.data(), want, &got, nullptr)) return fail(last_error());
-    if (got == 0) break;  // shorter now than when it was examined
-    DWORD put = 0;
-    if (!::WriteFile(out.get(), buffer_.data(), got, &put, nullptr) || put != got)
-      return fail(output_error(put != got && ::GetLastError() == ERROR_SUCCESS ? ENOSPC : last_error()));
-    copied += got;
+  for (const handle_stretch& stretch : stretches) {
+    LARGE_INTEGER start;
+    start.QuadPart = stretch.offset;
+    if (!::SetFilePointerEx(stretch.in, start, nullptr, FILE_BEGIN)) return fail(last_error());
+    std::int64_t copied = 0;
+    while (copied < stretch.size) {
+      if (abandon_requested()) return fail(error_abandoned);
+      const auto want = static_cast<DWORD>(std::min<std::int64_t>(stretch.size - copied, buffer_.size()));
+      DWORD got = 0;
+      if (!::ReadFile(stretch.in, buffer_.data(), want, &got, nullptr)) return fail(last_error());
+      if (got == 0) break;  // shorter now than when it was examined
+      DWORD put = 0;
+      if (!::WriteFile(out.get(), buffer_.data(), got, &put, nullptr) || put != got)
+        return fail(output_error(put != got && ::GetLastError() == ERROR_SUCCESS ? ENOSPC : last_error()));
+      copied += got;
+    }
+    // A joined file is all of its stretches or nothing.
+    if (stretches.size() > 1 && copied < stretch.size)
+      return fail(exclusive ? error_source_changed : error_copy_source_changed);
   }
   FILETIME created, accessed, written;
   if (::GetFileTime(in, &created, &accessed, &written)) ::SetFileTime(out.get(), nullptr, &accessed, &written);
@@ -498,6 +524,22 @@ int win32_file_system::remove_output(folder_ref to, const std::string& target) {
   FILE_DISPOSITION_INFO remove{TRUE};
   if (!::SetFileInformationByHandle(out.get(), FileDispositionInfo, &remove, sizeof remove)) return last_error();
   return 0;
+}
+
+transfer_outcome win32_file_system::copy_joined(std::span<const joined_stretch> stretches, folder_ref to,
+                                                const std::string& target, bool replace) {
+  std::vector<handle_stretch> handles;
+  for (const joined_stretch& stretch : stretches) {
+    auto* file = dynamic_cast<win32_open_file*>(stretch.file);
+    if (file == nullptr) return file_system::copy_joined(stretches, to, target, replace);
+    if (stretch.offset < 0 || stretch.length < 0 || stretch.offset > file->size_at_open() ||
+        stretch.length > file->size_at_open() - stretch.offset)
+      return {EINVAL};
+    handles.push_back({file->handle(), stretch.offset, stretch.length});
+  }
+  if (handles.empty()) return {EINVAL};
+  if (const int error = held_.enter_anew(to); error != 0) return {output_error(error)};
+  return {copy_stretches(handles, to, target, !replace)};
 }
 
 transfer_outcome win32_file_system::move_entry_cut(std::unique_ptr<open_file>& examined, folder_ref from_folder,

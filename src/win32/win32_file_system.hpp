@@ -76,6 +76,10 @@ class win32_file_system : public file_system {
   transfer_outcome copy_entry_range(open_file& examined, folder_ref from, const std::string& name, std::int64_t offset,
                                     std::int64_t length, folder_ref to, const std::string& target,
                                     bool replace) override;
+  // The stretches of several examined handles, one after another, as
+  // copy_entry_range copies one.
+  transfer_outcome copy_joined(std::span<const joined_stretch> stretches, folder_ref to, const std::string& target,
+                               bool replace) override;
   // On one volume, for a file of one link and no reparse point: the
   // examined handle let go, MoveFileExW without replacing, then the file
   // under its new name (the same file index) cut with SetEndOfFile and its
@@ -110,8 +114,15 @@ class win32_file_system : public file_system {
  private:
   folder_listing read_folder(const std::string& folder, std::vector<std::string>* subfolders,
                              bool other_files = false);
+  struct handle_stretch {
+    HANDLE in;
+    std::int64_t offset;
+    std::int64_t size;
+  };
   int copy_from(HANDLE in, std::int64_t offset, std::int64_t size, folder_ref to, const std::string& target,
                 bool exclusive);
+  int copy_stretches(std::span<const handle_stretch> stretches, folder_ref to, const std::string& target,
+                     bool exclusive);
   int move_by_name(folder_ref from, const std::string& name, folder_ref to, const std::string& target);
   bool written_this_run(folder_ref to, const std::string& target, const file_identity& existing);
   void record_written(folder_ref to, const std::string& target, const file_identity& identity);

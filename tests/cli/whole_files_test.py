@@ -40,6 +40,17 @@ def chain(*files):
     return out
 
 
+def write_files(folder, files):
+    for name, content in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(content)
+
+
+def read_file(folder, name):
+    with open(os.path.join(folder, name), "rb") as f:
+        return f.read()
+
+
 def run(args):
     env = {"LC_ALL": "C.UTF-8", "PATH": "/usr/bin:/bin"}
     done = subprocess.run([CLI] + args, stdin=subprocess.DEVNULL, capture_output=True, env=env, timeout=120)
@@ -71,13 +82,10 @@ class WholeFiles(unittest.TestCase):
             "FILE0003.CHK": bytes(with_tag),
             "FILE0004.CHK": b"x" * (3 * CLUSTER),
         }
-        for name, content in self.chains.items():
-            with open(os.path.join(self.input, name), "wb") as f:
-                f.write(content)
+        write_files(self.input, self.chains)
 
     def out(self, name):
-        with open(os.path.join(self.output, name), "rb") as f:
-            return f.read()
+        return read_file(self.output, name)
 
     def test_copies_come_back_as_the_files_were_before_they_were_lost(self):
         report = os.path.join(self.dir, "report.csv")

@@ -19,10 +19,12 @@
 #include "report_writers.hpp"
 #include "sha256.hpp"
 #include "validators.hpp"
+#include "whole_samples.hpp"
 
 namespace rekuper {
 namespace {
 
+using testing::entry_lines;
 using testing::fake_file_system;
 using testing::recording_view;
 using bytes = std::vector<std::uint8_t>;
@@ -32,24 +34,10 @@ constexpr std::size_t cluster = 4096;
 constexpr std::uint8_t old_data = 0xA5;
 const std::string separator = "--------------------------";
 
-bytes sample(const std::string& name) {
-  std::ifstream in(std::string(REKUPER_WHOLE_SAMPLES) + "/" + name, std::ios::binary);
-  bytes out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (out.empty()) throw std::runtime_error("no sample " + name);
-  return out;
-}
-const bytes& jpeg() {
-  static const bytes file = sample("image-baseline.jpg");  // 7,028 bytes
-  return file;
-}
-const bytes& png() {
-  static const bytes file = sample("image-rose.png");  // 56,459 bytes
-  return file;
-}
-const bytes& gif() {
-  static const bytes file = sample("image-rose.gif");  // 4,153 bytes
-  return file;
-}
+bytes sample(const std::string& name) { return testing::whole_sample(name); }
+const bytes& jpeg() { return testing::sample_jpeg(); }
+const bytes& png() { return testing::sample_png(); }
+const bytes& gif() { return testing::sample_gif(); }
 
 // Files one after another as a disk check saves a chain: each followed by
 // zeros to the end of its sector and old data to the end of its cluster.
@@ -89,13 +77,6 @@ struct whole_files_run {
   run_report report;
 };
 
-// The log after the count line to the separator before the statistics.
-lines entry_lines(const lines& log) {
-  auto from = log.begin();
-  while (from != log.end() && from->find(" .CHK Dateien im VZ gefunden!") == std::string::npos) ++from;
-  if (from != log.end()) ++from;
-  return lines(from, std::find(from, log.end(), separator));
-}
 // The statistics from "Statistik" to "Quote".
 lines statistics(const lines& log) {
   const auto from = std::find(log.begin(), log.end(), "Statistik");

@@ -269,6 +269,37 @@ class main_window_test : public QObject {
     QVERIFY(same(again.window->options(), rekuper::run_options{}));
   }
 
+  // Teilstücke zusammensetzen, right after Dateien prüfen und kürzen:
+  // ticking it ticks that item too, unticking that item unticks it;
+  // nothing ticked at a new start.
+  void joining_pieces_ticks_checking_files_and_follows_it() {
+    shown_window fixture;
+    QVERIFY(fixture.ready());
+    TfrmMain& w = *fixture.window;
+    const QList<QAction*> items = w.options_menu->actions();
+    const qsizetype at = items.indexOf(w.option_item("join"));
+    QVERIFY(at > 0);
+    QCOMPARE(items[at]->text(), QStringLiteral("Teilstücke zusammensetzen"));
+    QCOMPARE(items[at - 1], w.option_item("verify"));
+    QAction* verify = w.option_item("verify");
+    QAction* join = w.option_item("join");
+    const auto ticked = [&] { return std::pair(verify->isChecked(), join->isChecked()); };
+    QCOMPARE(ticked(), std::pair(false, false));
+    join->trigger();
+    QCOMPARE(ticked(), std::pair(true, true));
+    QVERIFY(same(w.options(), (rekuper::run_options{.verify = true, .join = true})));
+    verify->trigger();
+    QCOMPARE(ticked(), std::pair(false, false));
+    QVERIFY(same(w.options(), rekuper::run_options{}));
+    join->trigger();
+    join->trigger();
+    QCOMPARE(ticked(), std::pair(true, false));
+    join->trigger();
+    shown_window again;
+    QVERIFY(same(again.window->options(), rekuper::run_options{}));
+    QVERIFY(!again.window->option_item("join")->isChecked());
+  }
+
   // An option that implies another: ticking it ticks the other, unticking
   // the other unticks it; unticking it leaves the other as it is.
   void an_implied_option_follows_in_both_directions() {

@@ -196,6 +196,66 @@ TEST(PosixRangeCopy, AFailingCopyLeavesNoPartAndAHoleStaysAHole) {
   EXPECT_LT(status_of(dir / "S.CHK.2.bin").st_blocks * 512, 1 << 20);
 }
 
+// --- a joined file: stretches of several files in one -------------------
+
+TEST(PosixJoinedCopy, StretchesOfSeveralFilesInOneAllOrNothing) {
+  chain_files f;
+  // A piece with holes in its middle and at its end, between two others.
+  const std::string sparse = f.dir / "S.CHK";
+  const bytes data = seeded_bytes(4096, 9);
+  {
+    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, data.data(), data.size(), 0), 4096);
+    ASSERT_EQ(::pwrite(fd, data.data(), data.size(), 4096 + (8 << 20)), 4096);
+    ASSERT_EQ(::ftruncate(fd, 8192 + (9 << 20)), 0);
+    ::close(fd);
+  }
+  const bytes tail = seeded_bytes(9000, 11);
+  write_file(f.dir / "B.CHK", tail);
+  linux_file_system files;
+  const folder_ref in = files.folder_at(f.dir.path()), out = files.folder_at(f.out);
+  std::unique_ptr<open_file> head = f.examined(files);
+  open_outcome middle = files.open_entry(in, "S.CHK"), last = files.open_entry(in, "B.CHK");
+  ASSERT_TRUE(middle.file && last.file);
+  const std::int64_t middle_size = 8192 + (9 << 20);
+  const auto join = [&](std::int64_t last_length, const std::string& target, bool replace) {
+    const joined_stretch stretches[] = {{head.get(), in, "A.CHK", 0, 12288},
+                                        {middle.file.get(), in, "S.CHK", 0, middle_size},
+                                        {last.file.get(), in, "B.CHK", 0, last_length}};
+    return files.copy_joined(stretches, out, target, replace).error;
+  };
+  ASSERT_EQ(join(5000, "A.CHK.png", false), 0);
+  bytes expected = slice(f.content, 0, 12288);
+  const bytes middle_bytes = *read_file(sparse);
+  expected.insert(expected.end(), middle_bytes.begin(), middle_bytes.end());
+  expected.insert(expected.end(), tail.begin(), tail.begin() + 5000);
+  EXPECT_EQ(read_file(f.out + "/A.CHK.png"), expected);
+  EXPECT_LT(status_of(f.out + "/A.CHK.png").st_blocks * 512, 1 << 20);    // the holes stay holes
+  EXPECT_EQ(status_of(f.out + "/A.CHK.png").st_mtim.tv_sec, 1600000000);  // the head's times
+  // A move's copy never replaces; a stretch beyond its file writes nothing.
+  EXPECT_EQ(join(5000, "A.CHK.png", false), EEXIST);
+  EXPECT_EQ(join(9001, "A.CHK.zip", true), EINVAL);
+  EXPECT_EQ(f.dir.names("out"), std::vector<std::string>{"A.CHK.png"});
+}
+
+// What tells the file examined: the same file opened again has its stamp,
+// another file or the same one written to has another.
+TEST(PosixJoinedCopy, TheStampOfAnOpenFile) {
+  chain_files f;
+  write_file(f.dir / "B.CHK", f.content);
+  linux_file_system files;
+  const folder_ref in = files.folder_at(f.dir.path());
+  const std::optional<file_stamp> first = f.examined(files)->stamp();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size, 40000);
+  EXPECT_EQ(f.examined(files)->stamp(), first);
+  EXPECT_NE(files.open_entry(in, "B.CHK").file->stamp(), first);
+  const struct timespec later[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.source.c_str(), later, 0), 0);  // changes the change time
+  EXPECT_NE(f.examined(files)->stamp(), first);
+}
+
 // --- a move cut to the file's end ------------------------------------------
 
 // An output this run wrote is taken back; a file of that name that the

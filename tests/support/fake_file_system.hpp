@@ -33,8 +33,9 @@ class fake_file_system : public file_system {
     if (folder_of(folder) != folder && folders_.count(folder_of(folder))) entries_[folder] = {kind::folder, {}, 0, {}};
     folders_[folder] = device;
   }
+  // A file added anew under a path is another file (a new stamp).
   void add_file(const std::string& path, bytes content) {
-    entries_[normal(path)] = {kind::file, std::move(content), 0, {}};
+    entries_[normal(path)] = {kind::file, std::move(content), 0, {}, ++stamps_};
   }
   // A file of `size` bytes, each made by `fill` when it is read (files of
   // many GiB); its copies of stretches are made the same way.
@@ -117,6 +118,7 @@ class fake_file_system : public file_system {
   int moves = 0;
   int folders_made = 0;
   int range_copies = 0;
+  int joined_copies = 0;
   int cuts = 0;
   int removals = 0;
   int output_removals = 0;  // outputs this run wrote and took back
@@ -183,6 +185,7 @@ class fake_file_system : public file_system {
     }
     auto file = found->second.fill ? std::make_unique<memory_file>(found->second.generated_size, found->second.fill)
                                    : std::make_unique<memory_file>(found->second.content);
+    file->set_stamp({0, found->second.stamp, found->second.size(), 0, 0});
     if (const auto fault = read_faults_.find(at); fault != read_faults_.end())
       file->fail_read_at(fault->second.first, fault->second.second);
     return {std::move(file), 0};
@@ -206,6 +209,30 @@ class fake_file_system : public file_system {
                                     const std::string& target, bool replace) override {
     return {copy_range(examined, join_path(folder_path(from_folder), name), offset, length,
                        join_path(folder_path(to_folder), target), replace)};
+  }
+  // The stretches joined into one new file, all or nothing, as copy_range
+  // copies one.
+  transfer_outcome copy_joined(std::span<const joined_stretch> stretches, folder_ref to_folder,
+                               const std::string& target, bool replace) override {
+    ++joined_copies;
+    const std::string to = normal(join_path(folder_path(to_folder), target));
+    if (const int error = check_target_folder(to); error != 0) return {error};
+    if (const auto fault = range_faults_.find(to); fault != range_faults_.end()) return {fault->second};
+    if (const auto existing = entries_.find(to); existing != entries_.end()) {
+      if (existing->second.what == kind::folder) return {EISDIR};
+      if (!replace) return {EEXIST};
+    }
+    entry made{kind::file, {}, 0, {}, ++stamps_};
+    for (const joined_stretch& stretch : stretches) {
+      const auto* file = dynamic_cast<const memory_file*>(stretch.file);
+      if (file == nullptr || stretch.offset < 0 || stretch.length < 0 ||
+          stretch.offset + stretch.length > file->length())
+        return {EINVAL};
+      for (std::int64_t i = 0; i < stretch.length; ++i) made.content.push_back(file->byte_at(stretch.offset + i));
+    }
+    if (!room_for(to, made.content.size())) return {ENOSPC};
+    entries_[to] = std::move(made);
+    return {};
   }
   transfer_outcome move_entry_cut(std::unique_ptr<open_file>& examined, folder_ref from_folder, const std::string& name,
                                   folder_ref to_folder, const std::string& target, std::int64_t length) override {
@@ -324,6 +351,7 @@ class fake_file_system : public file_system {
     bytes content;
     std::int64_t generated_size = 0;  // where fill makes the bytes
     std::function<std::uint8_t(std::int64_t)> fill;
+    std::uint64_t stamp = 0;  // another for every file added
     std::int64_t size() const { return fill ? generated_size : static_cast<std::int64_t>(content.size()); }
     std::uint8_t byte_at(std::int64_t at) const { return fill ? fill(at) : content.at(static_cast<std::size_t>(at)); }
   };
@@ -382,6 +410,7 @@ class fake_file_system : public file_system {
   std::map<std::string, int> cut_faults_;
   std::map<std::string, int> removal_faults_;
   std::set<std::string> linked_;
+  std::uint64_t stamps_ = 0;
 };
 
 }  // namespace rekuper::testing

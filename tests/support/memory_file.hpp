@@ -36,6 +36,8 @@ class memory_file : public open_file {
   void fail_size(int error = EIO) { size_error_ = error; }
 
   file_facts facts() override { return {size_, std::nullopt}; }
+  void set_stamp(file_stamp stamp) { stamp_ = stamp; }
+  std::optional<file_stamp> stamp() override { return stamp_; }
   io_result size() override {
     if (size_error_) return {-1, size_error_};
     return {size_, 0};
@@ -93,6 +95,7 @@ class memory_file : public open_file {
   int seek_error_ = 0;
   int size_error_ = 0;
   std::vector<std::pair<std::int64_t, std::int64_t>> holes_;
+  std::optional<file_stamp> stamp_;
 };
 
 }  // namespace rekuper::testing

@@ -160,6 +160,7 @@ inline constexpr expected_item file_menu_items[] = {{"Beenden", expected_item_ki
 inline constexpr expected_item options_menu_items[] = {
     {"Erweiterte Erkennung", expected_item_kind::check},
     {"Dateien prüfen und kürzen", expected_item_kind::check},
+    {"Teilstücke zusammensetzen", expected_item_kind::check},
     {"Auch .REC-Dateien (fsck.fat)", expected_item_kind::check},
     {"Unterordner einbeziehen", expected_item_kind::check},
     {"Nach Dateityp einsortieren", expected_item_kind::check},

@@ -196,10 +196,12 @@ TEST_F(MainWindow, TheOptionsAreTheTickedItems) {
   auto choose = [&](int position) {
     ::SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(::GetMenuItemID(options, position), 0), 0);
   };
-  bool run_options::*const fields[] = {&run_options::extended, &run_options::verify,  &run_options::fsck_rec,
-                                       &run_options::recursive, &run_options::by_type, &run_options::dry_run,
-                                       &run_options::hash};
+  // Teilstücke zusammensetzen ticks another item: its test is below.
+  bool run_options::*const fields[] = {&run_options::extended, &run_options::verify,    &run_options::join,
+                                       &run_options::fsck_rec, &run_options::recursive, &run_options::by_type,
+                                       &run_options::dry_run,  &run_options::hash};
   for (int position = 0; position < static_cast<int>(std::size(fields)); ++position) {
+    if (fields[position] == &run_options::join) continue;
     choose(position);
     run_options only_this;
     only_this.*fields[position] = true;
@@ -209,8 +211,35 @@ TEST_F(MainWindow, TheOptionsAreTheTickedItems) {
     EXPECT_TRUE(same(window.options(), run_options{})) << position;
   }
   choose(0);
-  choose(5);
+  choose(6);
   EXPECT_TRUE(same(window.options(), run_options{.extended = true, .dry_run = true}));
+}
+
+// Teilstücke zusammensetzen, right after Dateien prüfen und kürzen: ticking
+// it ticks that item too, unticking that item unticks it.
+TEST_F(MainWindow, JoiningPiecesTicksCheckingFilesAndFollowsIt) {
+  HMENU options = ::GetSubMenu(::GetMenu(window.hwnd()), 1);
+  wchar_t text[64] = {};
+  ::GetMenuStringW(options, 2, text, 64, MF_BYPOSITION);
+  EXPECT_EQ(win32::to_utf8(text), "Teilstücke zusammensetzen");
+  auto choose = [&](int position) {
+    ::SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(::GetMenuItemID(options, position), 0), 0);
+  };
+  auto ticked = [&](int position) {
+    return (::GetMenuState(options, static_cast<UINT>(position), MF_BYPOSITION) & MF_CHECKED) != 0;
+  };
+  EXPECT_FALSE(ticked(1) || ticked(2));
+  choose(2);
+  EXPECT_TRUE(ticked(1) && ticked(2));
+  EXPECT_TRUE(same(window.options(), run_options{.verify = true, .join = true}));
+  choose(1);
+  EXPECT_FALSE(ticked(1) || ticked(2));
+  EXPECT_TRUE(same(window.options(), run_options{}));
+  choose(2);
+  choose(2);
+  EXPECT_TRUE(ticked(1) && !ticked(2));
+  EXPECT_TRUE(same(window.options(), run_options{.verify = true}));
+  choose(1);
 }
 
 // An option that implies another: ticking it ticks the other, unticking

@@ -55,6 +55,37 @@ TEST(Win32WholeFiles, StretchesOfTheExaminedFile) {
   EXPECT_EQ(out.names(), (std::vector<std::string>{"A.CHK.2.pdf", "A.CHK.jpg", "A.CHK.rest"}));
 }
 
+// A joined file: stretches of several examined files one after another,
+// all or nothing; and the stamp that tells the file examined.
+TEST(Win32WholeFiles, StretchesOfSeveralFilesJoinedAndTheirStamps) {
+  win32_temp_folder in, out;
+  in.write(L"A.CHK", "0123456789");
+  in.write(L"B.CHK", "abcdefghij");
+  win32_file_system files;
+  const folder_ref from = files.folder_at(in.utf8()), to = files.folder_at(out.utf8());
+  open_outcome head = files.open_entry(from, "A.CHK"), piece = files.open_entry(from, "B.CHK");
+  ASSERT_TRUE(head.file && piece.file);
+  const auto join = [&](std::int64_t piece_length, const char* target, bool replace) {
+    const joined_stretch stretches[] = {{head.file.get(), from, "A.CHK", 0, 10},
+                                        {piece.file.get(), from, "B.CHK", 0, piece_length}};
+    return files.copy_joined(stretches, to, target, replace).error;
+  };
+  ASSERT_EQ(join(4, "A.CHK.png", false), 0);
+  EXPECT_EQ(out.read(L"A.CHK.png"), "0123456789abcd");
+  EXPECT_EQ(join(4, "A.CHK.png", false), EEXIST);
+  EXPECT_EQ(join(11, "A.CHK.zip", true), EINVAL);
+  EXPECT_EQ(out.names(), std::vector<std::string>{"A.CHK.png"});
+
+  const std::optional<file_stamp> stamp = head.file->stamp();
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(stamp->size, 10);
+  EXPECT_NE(piece.file->stamp(), stamp);
+  head.file.reset();
+  EXPECT_EQ(files.open_entry(from, "A.CHK").file->stamp(), stamp);
+  in.write(L"A.CHK", "0123456789");  // written again: another change time
+  EXPECT_NE(files.open_entry(from, "A.CHK").file->stamp(), stamp);
+}
+
 TEST(Win32WholeFiles, AMoveCutToTheEndAndTheRemovalOfTheFileExamined) {
   win32_temp_folder in, out;
   in.write(L"A.CHK", "0123456789abcdefghij");

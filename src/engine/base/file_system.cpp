@@ -48,6 +48,10 @@ transfer_outcome file_system::move_entry_cut(std::unique_ptr<open_file>&, folder
   return {error_not_in_place};
 }
 
+transfer_outcome file_system::copy_joined(std::span<const joined_stretch>, folder_ref, const std::string&, bool) {
+  return {ENOTSUP};
+}
+
 transfer_outcome file_system::remove_entry(std::unique_ptr<open_file>, folder_ref, const std::string&) {
   return {ENOTSUP};
 }

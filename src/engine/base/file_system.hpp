@@ -51,6 +51,18 @@ struct file_facts {
   std::optional<std::int64_t> modified;  // seconds since 1970-01-01 UTC
 };
 
+// What tells a file from any other, and from itself once written to: its
+// identity (device and file number, or volume and file index), its size
+// and its change time, as they were when it was opened.
+struct file_stamp {
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  std::int64_t size = 0;
+  std::int64_t changed_seconds = 0;
+  std::int64_t changed_fraction = 0;  // below the second, in the file system's own unit
+  friend bool operator==(const file_stamp&, const file_stamp&) = default;
+};
+
 // Takes the bytes of a file in their order, as a copy of it reads them.
 class byte_sink {
  public:
@@ -70,6 +82,9 @@ class open_file {
   // Size and modification time as they were when the file was opened (by
   // default unknown).
   virtual file_facts facts() { return {}; }
+  // Its stamp as it was when it was opened; none where the file system
+  // cannot tell (by default).
+  virtual std::optional<file_stamp> stamp() { return std::nullopt; }
   // Holes of a sparse file, which read as zero bytes without being stored:
   // where the data at or after offset begins (the file's end when only a
   // hole follows), and where the hole at or after offset begins (the
@@ -124,6 +139,16 @@ enum class volume_format { unknown, fat, ntfs };
 struct folder_volume {
   volume_format format = volume_format::unknown;
   std::uint64_t cluster_size = 0;  // fat: the volume's bytes per cluster
+};
+
+// One stretch of a joined file: bytes [offset, offset + length) of the
+// file that `file` has open, the entry name of `from`.
+struct joined_stretch {
+  open_file* file = nullptr;
+  folder_ref from = 0;
+  std::string name;
+  std::int64_t offset = 0;
+  std::int64_t length = 0;
 };
 
 struct open_outcome {
@@ -263,6 +288,13 @@ class file_system {
   virtual transfer_outcome move_entry_cut(std::unique_ptr<open_file>& examined, folder_ref from,
                                           const std::string& name, folder_ref to, const std::string& target,
                                           std::int64_t length);
+  // Writes the stretches one after another as the new file target of `to`,
+  // all or nothing, and leaves their files open: with `replace` as
+  // copy_entry_range copies, else as a move's copy. A source written to
+  // while it is copied fails the copy, as in copy_entry_range. Not offered
+  // by default (ENOTSUP).
+  virtual transfer_outcome copy_joined(std::span<const joined_stretch> stretches, folder_ref to,
+                                       const std::string& target, bool replace);
   // Removes the entry name of `from`, the source whose outputs were all
   // copied, by the one removal procedure of every "copy, then remove the
   // source": only while its name still leads to the file examined,

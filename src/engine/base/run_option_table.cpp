@@ -4,6 +4,8 @@ namespace rekuper {
 
 namespace {
 
+constexpr std::string_view join_implies[] = {"verify"};
+
 // The lines of --help are at most 60 characters: they start in column 19.
 constexpr option_row rows[] = {
     {.name = "move",
@@ -40,6 +42,21 @@ constexpr option_row rows[] = {
                          "no file, and give back further files of a chain as\n"
                          "NAME.CHK.2.ext ..."},
      .report_key = "verify",
+     .reported_only_when_set = true},
+    {.name = "join",
+     .flag = "--join",
+     .field = &run_options::join,
+     .menu_text = "Teilstücke zusammensetzen",
+     .implies = join_implies,
+     .german = {.text = "Teilstücke zusammensetzen (mit --verify): eine Datei, der\n"
+                        "das Ende fehlt, mit den namenlosen Ketten zusammensetzen,\n"
+                        "die ihr Aufbau sicher als ihre Fortsetzung beweist\n"
+                        "(Prüfsummen, Offsets), und als NAME.CHK.ext ausgeben"},
+     .english = {.text = "join pieces (with --verify): put a file whose end is\n"
+                         "missing together with the nameless chains that its\n"
+                         "structure surely proves to be its continuation\n"
+                         "(checksums, offsets), and give it back as NAME.CHK.ext"},
+     .report_key = "join",
      .reported_only_when_set = true},
     {.name = "fsck_rec",
      .flag = "--fsck-rec",

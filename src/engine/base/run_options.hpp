@@ -9,6 +9,7 @@ namespace rekuper {
 struct run_options {
   bool extended = false;   // the extended identification
   bool verify = false;     // each file judged, cut to its end, chains split into their files
+  bool join = false;       // cut-off files put together from the pieces their structure proves
   bool fsck_rec = false;   // fsck.fat's FSCK*.REC entries as well
   bool recursive = false;  // the folders below each input folder too
   bool by_type = false;    // a folder per extension below the output folder

@@ -33,14 +33,17 @@ enum class field {
   further_files,
   part,
   split_from,
+  // with joins
+  parts,
+  joined_into,
   // names that their shown text cannot tell
   filename_bytes,
   target_bytes,
 };
-constexpr std::array<std::string_view, 19> field_names = {
-    "filename",   "filesize",       "modified",     "ext",         "basis",  "action",       "target",        "error",
-    "sha256",     "state",          "logical_size", "slack_bytes", "detail", "cluster_size", "further_files", "part",
-    "split_from", "filename_bytes", "target_bytes"};
+constexpr std::array<std::string_view, 21> field_names = {
+    "filename",      "filesize", "modified",   "ext",          "basis",       "action",         "target",
+    "error",         "sha256",   "state",      "logical_size", "slack_bytes", "detail",         "cluster_size",
+    "further_files", "part",     "split_from", "parts",        "joined_into", "filename_bytes", "target_bytes"};
 
 // The fields of a report's entries: checksums with their option, the
 // verdicts of whole files with theirs.
@@ -50,6 +53,7 @@ std::vector<field> fields_of(const run_report& report) {
     const auto f = static_cast<field>(i);
     if (f == field::sha256 && !report.options.hash) continue;
     if (f >= field::state && f <= field::split_from && !report.options.verify) continue;
+    if ((f == field::parts || f == field::joined_into) && !report.options.join) continue;
     fields.push_back(f);
   }
   return fields;
@@ -63,6 +67,10 @@ std::string count_text(const std::optional<std::int64_t>& count) {
 // many thousand entries is one string appended to.
 class field_writer {
  public:
+  // JSON writes a list as an array of texts (null when empty), CSV as one
+  // cell of the names joined by " + ".
+  explicit field_writer(bool json) : json_(json) {}
+
   // The text of field f of entry, appended to out as `put` writes a text;
   // sizes and counts are given to `number` (empty when unknown).
   template <typename Put, typename Number>
@@ -102,6 +110,10 @@ class field_writer {
         return number(out, count_text(entry.part));
       case field::split_from:
         return path(entry.split_from, out, put);
+      case field::parts:
+        return paths(entry.parts, out, put);
+      case field::joined_into:
+        return path(entry.joined_into, out, put);
       case field::filename_bytes:
         return put(out, name_bytes_hex(entry.filename));
       case field::target_bytes:
@@ -124,6 +136,26 @@ class field_writer {
     put(out, display_path(bytes));
   }
 
+  template <typename Put>
+  void paths(const std::vector<std::string>& names, std::string& out, Put put) {
+    if (!json_) {
+      std::string joined;
+      for (const std::string& name : names) joined.append(joined.empty() ? "" : " + ").append(display_path(name));
+      return put(out, joined);
+    }
+    if (names.empty()) {
+      out += "null";
+      return;
+    }
+    out += '[';
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) out += ", ";
+      put(out, display_path(names[i]));
+    }
+    out += ']';
+  }
+
+  bool json_;
   std::optional<std::int64_t> last_time_;
   std::string last_text_;
 };
@@ -158,6 +190,8 @@ std::string_view action_word(entry_action action) {
       return "skipped_folder";
     case entry_action::kept_name:
       return "kept_name";
+    case entry_action::joined:
+      return "joined";
     case entry_action::failed:
       break;
   }
@@ -193,7 +227,7 @@ std::string report_csv(const run_report& report) {
   out += ",run_state\r\n";
   // A row alone tells how far the run had got.
   const std::string_view state = run_state_word(report.state);
-  field_writer writer;
+  field_writer writer(false);
   const auto cell = [](std::string& to, std::string_view text) { append_csv_cell(to, text); };
   for (const report_entry& entry : report.entries) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -278,7 +312,7 @@ std::string report_json(const run_report& report) {
   member("files");
   out += '[';
   const std::vector<field> fields = fields_of(report);
-  field_writer writer;
+  field_writer writer(true);
   const auto text = [](std::string& to, std::string_view value) { append_json_string(to, value); };
   const auto number = [](std::string& to, std::string_view value) { to += value.empty() ? "null" : value; };
   for (std::size_t e = 0; e < report.entries.size(); ++e) {

@@ -12,7 +12,8 @@ namespace {
 using whole::part_kind;
 using whole::verdict;
 
-// The verdict of one file as the log says it; empty for a file not checked.
+}  // namespace
+
 std::string verdict_text(const whole::chain_part& part, bool dry_run) {
   const whole::judged_file& judged = part.judged;
   switch (judged.state) {
@@ -34,8 +35,6 @@ std::string verdict_text(const whole::chain_part& part, bool dry_run) {
   }
   return {};
 }
-
-}  // namespace
 
 bool judged_chain::whole() const {
   return outputs.size() == 1 && outputs.front().part.offset == 0 && outputs.front().part.length == size;

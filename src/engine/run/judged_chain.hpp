@@ -46,6 +46,10 @@ struct judged_chain {
 judged_chain judge_examined(open_file& file, std::string_view extension, std::uint64_t cluster_size, int& read_error,
                             const std::function<void()>& while_reading = {}, const stretch_namer& name_stretch = {});
 
+// The verdict of one file as the log says it ("vollständig", ...); empty
+// for a file not checked. In a dry run a cut is told as what would be done.
+std::string verdict_text(const whole::chain_part& part, bool dry_run);
+
 // The lines under the identified line of `shown` (the entry as the log
 // names it); in a dry run the cut is told as what would be done.
 std::vector<std::string> verdict_lines(const judged_chain& chain, std::string_view shown, bool dry_run);

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "content_hash.hpp"
+#include "entry_join.hpp"
 #include "folder_clusters.hpp"
 #include "judged_entry.hpp"
 #include "messages.hpp"
@@ -40,7 +41,7 @@ class running_flag {
 
 }  // namespace
 
-recovery::recovery(run_view& view, file_system& files) : view_(view), files_(files) {}
+recovery::recovery(run_view& view, file_system& files) : relay_(view), view_(relay_), files_(files) {}
 
 recovery::~recovery() = default;
 
@@ -160,6 +161,7 @@ std::int64_t recovery::process_entries(const folder_walk& walk) {
   if (entries_kept_) report_.entries.reserve(walk.entries.size());
   // Whole files need each folder's cluster size before its first entry.
   cluster_sizes_ = options_.verify ? folder_cluster_sizes(files_, walk) : std::vector<std::uint64_t>{};
+  if (options_.join) return process_entries_joining(walk);
   std::int64_t examined = 0;
   std::size_t next_kept = 0;  // the files of lost folders go between the entries, by their folders
   for (const walked_entry& entry : walk.entries) {

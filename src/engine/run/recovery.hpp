@@ -17,6 +17,7 @@
 #include "file_identifier.hpp"
 #include "file_system.hpp"
 #include "folder_walk.hpp"
+#include "held_log_view.hpp"
 #include "run_report.hpp"
 #include "run_totals.hpp"
 #include "run_view.hpp"
@@ -24,6 +25,7 @@
 namespace rekuper {
 
 struct judged_entry;
+struct entry_join;
 
 class recovery {
  public:
@@ -98,6 +100,12 @@ class recovery {
     std::string target_name;               // below the output folder
     std::uint64_t cluster_size = 0;        // of its folder, with whole files
     std::unique_ptr<judged_entry> judged;  // with whole files, once judged
+    // With joins: its lines until its turn to be transferred, its stamp as
+    // examined (checked again when it is opened for its transfer), its part
+    // in a join.
+    std::vector<std::string> held_lines;
+    std::optional<file_stamp> stamp;
+    std::unique_ptr<entry_join> join;
   };
   // The steps of ProcessChkFile: open, examine and judge (each false where
   // the entry ends), place, transfer, record.
@@ -115,6 +123,17 @@ class recovery {
   transfer_outcome transfer_output(entry_work& work, std::size_t index, transfer choice, folder_ref output);
   std::size_t take_back_outputs(entry_work& work, std::size_t written, folder_ref output);
 
+  // With joins (recovery_joins.cpp): every entry examined first, then the
+  // joins found, then each entry's lines written and its transfer made,
+  // in listing order.
+  std::int64_t process_entries_joining(const folder_walk& walk);
+  void examine_for_joins(entry_work& work);
+  void find_entry_joins(std::vector<std::unique_ptr<entry_work>>& works);
+  void write_examined(entry_work& work);
+  void transfer_examined(std::vector<std::unique_ptr<entry_work>>& works, std::size_t index);
+  void transfer_joined(std::vector<std::unique_ptr<entry_work>>& works, std::size_t index, transfer choice);
+  int reopen_examined(const entry_work& work, transfer choice, std::unique_ptr<open_file>& file);
+
   void report_unreadable(report_entry& entry, const std::string& shown, int error);
   bool keep_lost_files_before(const folder_walk& walk, std::size_t folder, std::size_t& next);
   int copy_or_move(std::unique_ptr<open_file> file, transfer choice, folder_ref from, const std::string& name,
@@ -128,6 +147,7 @@ class recovery {
   // How the last ProcessChkFile ended, beyond its result.
   enum class entry_end { done, examination_abandoned, transfer_abandoned };
 
+  held_log_view relay_;  // the window, with the lines of an entry held back where a run asks
   run_view& view_;
   file_system& files_;
   std::unique_ptr<open_file> CurrentChkFile;

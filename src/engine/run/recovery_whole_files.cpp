@@ -3,6 +3,8 @@
 // of outputs that are not the whole file.
 
 #include "content_hash.hpp"
+#include "entry_join.hpp"
+#include "join_lines.hpp"
 #include "judged_entry.hpp"
 #include "messages.hpp"
 #include "recovery.hpp"
@@ -102,8 +104,14 @@ bool recovery::judge_entry(entry_work& work) {
 // the folder of its own type when sorting by type (a rest with the first).
 void recovery::place_outputs(entry_work& work) {
   judged_entry& judged = *work.judged;
-  for (const std::string& line : verdict_lines(judged.chain, work.shown, options_.dry_run)) view_.append_log(line);
-  switch (judged.chain.outputs.front().part.judged.state) {
+  // A head of a join is told by its join: the joined file's verdict.
+  const std::vector<std::string> lines =
+      work.join ? std::vector{head_join_line(*work.join, display_path(work.shown), options_.dry_run)}
+                : verdict_lines(judged.chain, work.shown, options_.dry_run);
+  for (const std::string& line : lines) view_.append_log(line);
+  const whole::chain_part& told =
+      work.join && work.join->joined() ? work.join->output : judged.chain.outputs.front().part;
+  switch (told.judged.state) {
     case verdict::complete:
     case verdict::trimmed:
     case verdict::trailing_data:

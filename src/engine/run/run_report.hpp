@@ -15,8 +15,9 @@
 
 namespace rekuper {
 
-// kept_name: a file of a lost folder, given back under its own name.
-enum class entry_action { copied, moved, identified, not_identified, skipped_folder, failed, kept_name };
+// kept_name: a file of a lost folder, given back under its own name;
+// joined: a piece that went into the joined file of another entry.
+enum class entry_action { copied, moved, identified, not_identified, skipped_folder, failed, kept_name, joined };
 
 // The English word for an action, as reports write it.
 std::string_view action_word(entry_action action);
@@ -44,6 +45,10 @@ struct report_entry {
   std::optional<std::int64_t> further_files;
   std::optional<std::int64_t> part;
   std::string split_from;
+  // With joins only: a joined head's parts, itself first, in their order
+  // (relative paths as filename); a piece's head.
+  std::vector<std::string> parts;
+  std::string joined_into;
 };
 
 // A folder that could not be listed, or not wholly.

@@ -16,9 +16,9 @@ namespace {
 // where the central directory names it; the members across a seam are
 // checked by their CRC-32.
 constexpr join_proof proofs[] = {
-    {png_end, nullptr, png_image_data_so_far},
-    {gzip_end, nullptr, nullptr},
-    {zip_end, zip_members_in_pieces, nullptr},
+    {png_end, nullptr, png_image_data_so_far, true},
+    {gzip_end, nullptr, nullptr, true},
+    {zip_end, zip_members_in_pieces, nullptr, true},
 };
 
 }  // namespace

@@ -28,6 +28,10 @@ struct join_proof {
   validate_fn walk;
   join_verdict (*seams)(joined_source& candidate, std::uint64_t end);  // none where the walk checks every seam
   join_verdict (*so_far)(joined_source& candidate);  // goes_on or fails; none where nothing more can be told
+  // Whether a passing join rests on checksums or offsets that hold across
+  // every seam, so that a move may remove its head and pieces once the
+  // joined file is written; any other join is a copy and its sources stay.
+  bool sources_may_go = false;
 };
 
 // The proof for files of this extension, or none where no proof is sure
