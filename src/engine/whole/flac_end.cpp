@@ -10,9 +10,6 @@ namespace rekuper::whole {
 
 namespace {
 
-constexpr std::uint64_t block_header = 4;
-constexpr std::uint32_t stream_info_length = 34;
-constexpr unsigned invalid_block_type = 127;
 
 bool is_magic(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 4 && bytes[0] == 'f' && bytes[1] == 'L' && bytes[2] == 'a' && bytes[3] == 'C';
@@ -27,31 +24,11 @@ file_end flac_end(byte_source& file) {
   if (magic.size() < 4) return file_end::cut_off();
   if (!is_magic(magic)) return file_end::broken("kein FLAC-Kopf", 0);
 
-  // The metadata blocks, the stream information first.
-  flac_stream_info stream;
-  std::uint64_t at = 4;
-  for (bool last = false, first = true; !last; first = false) {
-    const auto header = in.u32be(at);
-    if (!header) return file_end::cut_off();
-    last = (*header >> 31) != 0;
-    const unsigned type = (*header >> 24) & 0x7F;
-    const std::uint32_t length = *header & 0xFFFFFF;
-    if (type == invalid_block_type) return file_end::broken("ungültiger Metadatenblock", at);
-    if (first != (type == 0) || (type == 0 && length != stream_info_length))
-      return file_end::broken("ungültiger Metadatenblock", at);
-    if (length > size - at - block_header) return file_end::cut_off();
-    if (type == 0) {
-      const auto info = in.view(at + block_header, stream_info_length);
-      // Sample rate (20 bits), channels - 1 (3), bits per sample - 1 (5),
-      // total samples (36), from byte 10 of the block.
-      const std::uint64_t packed = static_cast<std::uint64_t>(load_u32be(info.data() + 10)) << 32 |
-                                   load_u32be(info.data() + 14);
-      stream.channels = static_cast<unsigned>((packed >> 41) & 7) + 1;
-      stream.bits_per_sample = static_cast<unsigned>((packed >> 36) & 31) + 1;
-      stream.total_samples = packed & 0xFFFFFFFFFull;
-    }
-    at += block_header + length;
-  }
+  const flac_metadata metadata = read_flac_metadata(in);
+  if (metadata.result == flac_metadata::outcome::cut_off) return file_end::cut_off();
+  if (metadata.result == flac_metadata::outcome::broken) return file_end::broken("ungültiger Metadatenblock", metadata.at);
+  const flac_stream_info& stream = metadata.stream;
+  std::uint64_t at = metadata.first_frame;
 
   // The frames.
   std::uint64_t frames = 0, samples = 0;
@@ -111,7 +88,7 @@ bool starts_flac(std::span<const std::uint8_t> head) {
   // The stream information block: type 0, 34 bytes, block sizes of 16 or
   // more.
   if (head.size() < 12 || !is_magic(head) || (head[4] & 0x7F) != 0) return false;
-  if ((load_u32be(head.data() + 4) & 0xFFFFFF) != stream_info_length) return false;
+  if ((load_u32be(head.data() + 4) & 0xFFFFFF) != flac_stream_info_length) return false;
   const std::uint16_t least = load_u16be(head.data() + 8), most = load_u16be(head.data() + 10);
   return least >= 16 && most >= least;
 }

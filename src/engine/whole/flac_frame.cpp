@@ -161,6 +161,46 @@ bool skip_subframe(bit_reader& bits, std::uint32_t block_size, unsigned sample_b
 
 }  // namespace
 
+flac_metadata read_flac_metadata(byte_reader& in) {
+  constexpr std::uint64_t block_header = 4;
+  constexpr unsigned invalid_block_type = 127;
+  flac_metadata read;
+  const std::uint64_t size = in.size();
+  std::uint64_t at = 4;
+  for (bool last = false, first = true; !last; first = false) {
+    const auto header = in.u32be(at);
+    if (!header) {
+      read.result = flac_metadata::outcome::cut_off;
+      return read;
+    }
+    last = (*header >> 31) != 0;
+    const unsigned type = (*header >> 24) & 0x7F;
+    const std::uint32_t length = *header & 0xFFFFFF;
+    if (type == invalid_block_type || first != (type == 0) || (type == 0 && length != flac_stream_info_length)) {
+      read.at = at;
+      return read;
+    }
+    if (length > size - at - block_header) {
+      read.result = flac_metadata::outcome::cut_off;
+      return read;
+    }
+    if (type == 0) {
+      const auto info = in.view(at + block_header, flac_stream_info_length);
+      // Sample rate (20 bits), channels - 1 (3), bits per sample - 1 (5),
+      // total samples (36), from byte 10 of the block.
+      const std::uint64_t packed = static_cast<std::uint64_t>(load_u32be(info.data() + 10)) << 32 |
+                                   load_u32be(info.data() + 14);
+      read.stream.channels = static_cast<unsigned>((packed >> 41) & 7) + 1;
+      read.stream.bits_per_sample = static_cast<unsigned>((packed >> 36) & 31) + 1;
+      read.stream.total_samples = packed & 0xFFFFFFFFFull;
+    }
+    at += block_header + length;
+  }
+  read.result = flac_metadata::outcome::ok;
+  read.first_frame = at;
+  return read;
+}
+
 std::optional<flac_frame_header> flac_frame_header_at(std::span<const std::uint8_t> h,
                                                        const flac_stream_info& stream) {
   if (h.size() < 5 || h[0] != 0xFF || (h[1] & 0xFE) != 0xF8) return std::nullopt;

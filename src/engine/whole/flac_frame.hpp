@@ -18,6 +18,20 @@ struct flac_stream_info {
   std::uint64_t total_samples = 0;  // 0: not told
 };
 
+// The length of the stream information block, the first metadata block.
+constexpr std::uint32_t flac_stream_info_length = 34;
+
+// The metadata blocks after "fLaC", the stream information first.
+struct flac_metadata {
+  enum class outcome { ok, cut_off, broken };
+  outcome result = outcome::broken;
+  flac_stream_info stream;
+  std::uint64_t first_frame = 0;  // ok: where the frames begin
+  std::uint64_t at = 0;           // broken: the block that cannot be
+};
+
+flac_metadata read_flac_metadata(byte_reader& in);
+
 struct flac_frame_header {
   bool variable_blocks = false;  // the number is a sample number, not a frame number
   std::uint64_t number = 0;

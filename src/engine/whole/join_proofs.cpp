@@ -1,6 +1,10 @@
 #include "join_proofs.hpp"
 
+#include "flac_end.hpp"
 #include "gzip_end.hpp"
+#include "join_flac.hpp"
+#include "join_ogg.hpp"
+#include "ogg_end.hpp"
 #include "png_end.hpp"
 #include "png_image_data.hpp"
 #include "zip_members.hpp"
@@ -15,10 +19,16 @@ namespace {
 // CRC-32 and size of all it gave. ZIP: the walk puts every local header
 // where the central directory names it; the members across a seam are
 // checked by their CRC-32.
+// Ogg: every page's CRC-32, the pages of each stream numbered in order, to
+// each stream's last page; every seam inside a page. FLAC: every frame's CRC-16
+// and number, the frames across the seams ending where their subframes do,
+// to the stream's sample count.
 constexpr join_proof proofs[] = {
     {png_end, nullptr, png_image_data_so_far, true},
     {gzip_end, nullptr, nullptr, true},
     {zip_end, zip_members_in_pieces, nullptr, true},
+    {ogg_end, ogg_pages_across_seams, ogg_pages_so_far, true},
+    {flac_end, flac_frames_across_seams, nullptr, true},
 };
 
 }  // namespace
@@ -39,7 +49,9 @@ join_verdict prove(const join_proof& proof, joined_source& candidate) {
     case end_state::damaged:
       return join_verdict::fails;
     case end_state::uncertain:
-      return join_verdict::cannot_prove;
+      // What the walk cannot judge may still be a piece that breaks the file.
+      return proof.so_far != nullptr && proof.so_far(candidate) == join_verdict::fails ? join_verdict::fails
+                                                                                       : join_verdict::cannot_prove;
     case end_state::complete:
       break;
   }

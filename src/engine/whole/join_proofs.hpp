@@ -27,7 +27,9 @@ enum class join_verdict {
 struct join_proof {
   validate_fn walk;
   join_verdict (*seams)(joined_source& candidate, std::uint64_t end);  // none where the walk checks every seam
-  join_verdict (*so_far)(joined_source& candidate);  // goes_on or fails; none where nothing more can be told
+  // goes_on or fails; none where nothing more can be told. Asked too where
+  // the walk cannot judge the file, to turn a wrong piece away.
+  join_verdict (*so_far)(joined_source& candidate);
   // Whether a passing join rests on checksums or offsets that hold across
   // every seam, so that a move may remove its head and pieces once the
   // joined file is written; any other join is a copy and its sources stay.

@@ -1,6 +1,8 @@
 # Heads and pieces of one file put back together where the format proves it.
 set(WHOLE_JOIN_SOURCES
   join_matcher.cpp
+  join_ogg.cpp
+  join_flac.cpp
   join_proofs.cpp
   png_image_data.cpp
   zip_members.cpp

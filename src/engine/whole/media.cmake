@@ -9,6 +9,7 @@ set(WHOLE_MEDIA_SOURCES
   flac_end.cpp
   au_end.cpp
   aiff_end.cpp
+  ogg_page.cpp
   ogg_end.cpp
   rar_end.cpp
   pe_end.cpp

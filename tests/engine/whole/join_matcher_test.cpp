@@ -31,6 +31,10 @@ const cut_case cut_cases[] = {
     {"archive-gzip-name.gz", ".gz", 1024, {3}, "archive-gzip-members.gz"},
     {"archive-gzip-members.gz", ".gz", 1024, {2, 5}, "archive-gzip-name.gz"},
     {"archive-gzip-members.gz", ".gz", 1024, {1, 4, 7}, "archive-gzip-name.gz"},
+    {"media-tone.ogg", ".ogg", 512, {4}, "media-tone.opus"},
+    {"media-clip.ogv", ".ogv", 512, {3, 9, 13}, "media-tone.ogg"},
+    {"media-tone.flac", ".flac", 2048, {5, 10}, "media-piped.flac"},
+    {"media-piped.flac", ".flac", 1024, {9, 13, 20}, "media-tone.flac"},
 };
 
 // The pool of candidates: the file's pieces in reverse order, then decoys

@@ -30,6 +30,12 @@ constexpr proof_case cases[] = {
     {"archive-infozip-stream.zip", ".zip", 2048, 2, 4, "archive-stored.zip"},
     {"archive-gzip-name.gz", ".gz", 1024, 2, 4, "archive-gzip-members.gz"},
     {"archive-gzip-members.gz", ".gz", 2048, 1, 3, "archive-gzip-name.gz"},
+    {"media-tone.ogg", ".ogg", 512, 3, 6, "media-tone.opus"},
+    {"media-tone.opus", ".opus", 512, 2, 5, "media-tone.ogg"},
+    {"media-clip.ogv", ".ogv", 1024, 2, 5, "media-tone.ogg"},
+    {"media-speech.spx", ".spx", 512, 2, 4, "media-tone.opus"},
+    {"media-tone.flac", ".flac", 2048, 5, 9, "media-piped.flac"},
+    {"media-piped.flac", ".flac", 2048, 5, 9, "media-tone.flac"},
 };
 
 join_verdict tried(const char* extension, const std::vector<const part_bytes*>& parts) {
@@ -95,7 +101,7 @@ TEST(JoinProofs, APngPieceThatBreaksTheImageDataIsTurnedAwayBeforeItsChunkCloses
 }
 
 TEST(JoinProofs, OnlyFormatsWithAProofHaveOne) {
-  for (const char* extension : {".png", ".zip", ".docx", ".epub", ".jar", ".gz"})
+  for (const char* extension : {".png", ".zip", ".docx", ".epub", ".jar", ".gz", ".ogg", ".opus", ".flac"})
     EXPECT_NE(join_proof_for(extension), nullptr) << extension;
   for (const char* extension : {".jpg", ".mp3", ".txt", ".bmp", ".unknown"})
     EXPECT_EQ(join_proof_for(extension), nullptr) << extension;

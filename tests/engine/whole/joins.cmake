@@ -3,4 +3,5 @@ set(WHOLE_JOIN_TESTS
   join_source_test.cpp
   join_proofs_test.cpp
   join_matcher_test.cpp
+  join_ogg_test.cpp
 )
