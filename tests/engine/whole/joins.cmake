@@ -4,4 +4,5 @@ set(WHOLE_JOIN_TESTS
   join_proofs_test.cpp
   join_matcher_test.cpp
   join_ogg_test.cpp
+  join_flac_test.cpp
 )
