@@ -10,6 +10,7 @@ set(WHOLE_ARCHIVE_SOURCES
   gzip_end.cpp
   iso_end.cpp
   lz4_end.cpp
+  pdf_syntax.cpp
   pdf_end.cpp
   sevenzip_end.cpp
   tar_end.cpp

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "adler32.hpp"
 #include "crc32_table.hpp"
 
 namespace rekuper::whole {
@@ -239,7 +240,7 @@ deflate_decoder::deflate_decoder() : state_(std::make_unique<state>()) {
 
 deflate_decoder::~deflate_decoder() = default;
 
-deflate_end deflate_decoder::decode(byte_reader& reader, std::uint64_t start, std::uint64_t limit) {
+deflate_end deflate_decoder::decode(byte_reader& reader, std::uint64_t start, std::uint64_t limit, bool adler32) {
   state& s = *state_;
   limit = std::min(limit, reader.size());
   deflate_end result;
@@ -250,19 +251,25 @@ deflate_end deflate_decoder::decode(byte_reader& reader, std::uint64_t start, st
   bit_input in(reader, start, limit, s.input.data());
   std::uint8_t* const window = s.window.data();
   std::size_t pos = 0, crc_from = 0;
-  std::uint32_t crc = 0;
+  std::uint32_t crc = 0, adler = 1;
   std::uint64_t flushed = 0;
+  auto sum = [&] {
+    const std::span<const std::uint8_t> given(window + crc_from, pos - crc_from);
+    crc = crc32_update(crc, given);
+    if (adler32) adler = adler32_update(adler, given);
+  };
 
   auto flush = [&] {
-    crc = crc32_update(crc, std::span<const std::uint8_t>(window + crc_from, pos - crc_from));
+    sum();
     flushed += pos - crc_from;
     std::memmove(window, window + pos - history, history);
     pos = crc_from = history;
   };
   auto finish = [&](deflate_end::outcome outcome, const char* why) {
-    crc = crc32_update(crc, std::span<const std::uint8_t>(window + crc_from, pos - crc_from));
+    sum();
     result.size = flushed + (pos - crc_from);
     result.crc = crc;
+    result.adler = adler;
     // A fault read from the zeros past the limit is the data missing.
     if (in.failed || (outcome == deflate_end::outcome::broken && in.zeros > 0 && in.position() + 4 > limit))
       outcome = deflate_end::outcome::cut_off;

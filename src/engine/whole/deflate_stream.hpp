@@ -19,6 +19,7 @@ struct deflate_end {
   std::uint64_t at = 0;    // broken: the offset of the byte where the data cannot be
   std::uint64_t size = 0;  // bytes decoded (as far as the stream went)
   std::uint32_t crc = 0;   // their CRC-32
+  std::uint32_t adler = 1;  // their Adler-32, where asked for
   std::string reason;      // broken: short German text
 };
 
@@ -31,8 +32,9 @@ class deflate_decoder {
   deflate_decoder& operator=(const deflate_decoder&) = delete;
 
   // Decodes the stream that begins at `start`; it may run up to `limit`
-  // (one past the last byte it may use; at most the reader's size).
-  deflate_end decode(byte_reader& input, std::uint64_t start, std::uint64_t limit);
+  // (one past the last byte it may use; at most the reader's size). With
+  // `adler32`, the Adler-32 of what it gives is summed too (a zlib stream's).
+  deflate_end decode(byte_reader& input, std::uint64_t start, std::uint64_t limit, bool adler32 = false);
 
  private:
   struct state;

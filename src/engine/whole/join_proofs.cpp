@@ -4,7 +4,10 @@
 #include "gzip_end.hpp"
 #include "join_flac.hpp"
 #include "join_ogg.hpp"
+#include "join_pdf.hpp"
+#include "join_pdf_stream.hpp"
 #include "ogg_end.hpp"
+#include "pdf_end.hpp"
 #include "png_end.hpp"
 #include "png_image_data.hpp"
 #include "zip_members.hpp"
@@ -22,13 +25,17 @@ namespace {
 // Ogg: every page's CRC-32, the pages of each stream numbered in order, to
 // each stream's last page; every seam inside a page. FLAC: every frame's CRC-16
 // and number, the frames across the seams ending where their subframes do,
-// to the stream's sample count.
+// to the stream's sample count. PDF: every object in use begins where the
+// cross-reference sections of its revisions name it, and every piece holds
+// such an object or the entries that name them; while the file runs on, the
+// stream across the last seam must go on decoding.
 constexpr join_proof proofs[] = {
     {png_end, nullptr, png_image_data_so_far, true},
     {gzip_end, nullptr, nullptr, true},
     {zip_end, zip_members_in_pieces, nullptr, true},
     {ogg_end, ogg_pages_across_seams, ogg_pages_so_far, true},
     {flac_end, flac_frames_across_seams, nullptr, true},
+    {pdf_end, pdf_offsets_across_seams, pdf_stream_so_far, true},
 };
 
 }  // namespace

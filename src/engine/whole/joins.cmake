@@ -3,6 +3,8 @@ set(WHOLE_JOIN_SOURCES
   join_matcher.cpp
   join_ogg.cpp
   join_flac.cpp
+  join_pdf.cpp
+  join_pdf_stream.cpp
   join_proofs.cpp
   png_image_data.cpp
   zip_members.cpp

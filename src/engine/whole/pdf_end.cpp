@@ -6,71 +6,17 @@
 #include <vector>
 
 #include "byte_reader.hpp"
+#include "pdf_syntax.hpp"
 
 namespace rekuper::whole {
 namespace {
 
 using sv = std::string_view;
+using namespace pdf;
 
-constexpr sv eof_marker = "%%EOF";
-constexpr std::size_t before_marker = 64;  // `startxref`, its offset and line ends before `%%EOF`
-constexpr std::size_t dictionary_read = 4096;
 // Bounds of a walk over made-up bytes: subsections of one table walked (then
 // its trailer is sought from its end), and revision ends tried.
 constexpr unsigned most_subsections = 4096, most_revision_ends = 4096;
-
-bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The text of up to `count` bytes at `at` (fewer at the source's end).
-std::string_view text_at(byte_reader& r, std::uint64_t at, std::size_t count) {
-  if (at >= r.size()) return {};
-  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, r.size() - at));
-  const auto bytes = r.view(at, count);
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::optional<std::uint64_t> number_at(sv text, std::size_t& i) {
-  if (i >= text.size() || !is_digit(text[i])) return std::nullopt;
-  std::uint64_t n = 0;
-  for (; i < text.size() && is_digit(text[i]); ++i) {
-    if (n > (UINT64_MAX - 9) / 10) return std::nullopt;
-    n = n * 10 + static_cast<std::uint64_t>(text[i] - '0');
-  }
-  return n;
-}
-
-void skip_space(sv text, std::size_t& i) {
-  while (i < text.size() && is_space(text[i])) ++i;
-}
-
-// The number after /Prev in a dictionary's text, if it has one.
-std::optional<std::uint64_t> prev_in(sv dictionary) {
-  for (std::size_t at = dictionary.find("/Prev"); at != sv::npos; at = dictionary.find("/Prev", at + 1)) {
-    std::size_t i = at + 5;
-    if (i < dictionary.size() && !is_space(dictionary[i])) continue;  // /PrevSomething
-    skip_space(dictionary, i);
-    if (const auto n = number_at(dictionary, i)) return n;
-  }
-  return std::nullopt;
-}
-
-// The dictionary's text from its `<<` to the matching `>>`, within what is read.
-sv dictionary_in(sv text) {
-  const std::size_t open = text.find("<<");
-  if (open == sv::npos) return {};
-  int depth = 0;
-  for (std::size_t i = open; i + 1 < text.size(); ++i) {
-    if (text[i] == '<' && text[i + 1] == '<') {
-      ++depth;
-      ++i;
-    } else if (text[i] == '>' && text[i + 1] == '>') {
-      if (--depth == 0) return text.substr(open, i + 2 - open);
-      ++i;
-    }
-  }
-  return {};
-}
 
 // A cross-reference section at `at`: whether one stands there, and the
 // /Prev of its trailer or stream dictionary.
@@ -89,7 +35,7 @@ section trailer_before(byte_reader& r, std::uint64_t table, std::uint64_t before
   if (keyword == sv::npos) return {};
   const sv dictionary = dictionary_in(text_at(r, from + keyword, dictionary_read));
   if (dictionary.empty()) return {};
-  return {true, prev_in(dictionary)};
+  return {true, number_after(dictionary, "/Prev")};
 }
 
 section section_at(byte_reader& r, std::uint64_t at, std::uint64_t before) {
@@ -106,7 +52,7 @@ section section_at(byte_reader& r, std::uint64_t at, std::uint64_t before) {
       if (line.substr(j).starts_with("trailer")) {
         const sv dictionary = dictionary_in(text_at(r, pos + j, dictionary_read));
         if (dictionary.empty()) return {};
-        return {true, prev_in(dictionary)};
+        return {true, number_after(dictionary, "/Prev")};
       }
       const auto first = number_at(line, j);
       skip_space(line, j);
@@ -128,21 +74,7 @@ section section_at(byte_reader& r, std::uint64_t at, std::uint64_t before) {
   if (!head.substr(i).starts_with("obj")) return {};
   const sv dictionary = dictionary_in(head.substr(i + 3));
   if (dictionary.find("/XRef") == sv::npos) return {};
-  return {true, prev_in(dictionary)};
-}
-
-// The offset named by `startxref` right before a `%%EOF` at `marker`.
-std::optional<std::uint64_t> startxref_before(byte_reader& r, std::uint64_t marker) {
-  const std::uint64_t from = marker >= before_marker ? marker - before_marker : 0;
-  const sv text = text_at(r, from, static_cast<std::size_t>(marker - from));
-  const std::size_t keyword = text.rfind("startxref");
-  if (keyword == sv::npos) return std::nullopt;
-  std::size_t i = keyword + 9;
-  skip_space(text, i);
-  const auto offset = number_at(text, i);
-  skip_space(text, i);
-  if (!offset || i != text.size()) return std::nullopt;
-  return offset;
+  return {true, number_after(dictionary, "/Prev")};
 }
 
 // One past the line end that follows a `%%EOF` at `marker`.

@@ -5,4 +5,5 @@ set(WHOLE_JOIN_TESTS
   join_matcher_test.cpp
   join_ogg_test.cpp
   join_flac_test.cpp
+  join_pdf_test.cpp
 )
