@@ -74,6 +74,10 @@ TEST(JoinPdf, APieceThatNoOffsetPointsIntoIsNotProven) {
   // A piece of the trailer alone: every object and entry lies in the head.
   const auto trailer = cut_at_clusters(gs, 10256, {1});
   EXPECT_EQ(tried({&trailer[0], &trailer[1]}), join_verdict::cannot_prove);
+  // A cross-reference stream: its entries are compressed, its offsets not
+  // checked.
+  const auto streamed = cut_at_clusters(read_sample("archive-qpdf-xref-stream.pdf"), 1024, {4});
+  EXPECT_EQ(tried({&streamed[0], &streamed[1]}), join_verdict::cannot_prove);
 }
 
 TEST(JoinPdf, AStreamAcrossTheSeamMustGoOnDecodingToItsEnd) {

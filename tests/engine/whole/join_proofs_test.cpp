@@ -101,7 +101,7 @@ TEST(JoinProofs, APngPieceThatBreaksTheImageDataIsTurnedAwayBeforeItsChunkCloses
 }
 
 TEST(JoinProofs, OnlyFormatsWithAProofHaveOne) {
-  for (const char* extension : {".png", ".zip", ".docx", ".epub", ".jar", ".gz", ".ogg", ".opus", ".flac"})
+  for (const char* extension : {".png", ".zip", ".docx", ".epub", ".jar", ".gz", ".ogg", ".opus", ".flac", ".pdf"})
     EXPECT_NE(join_proof_for(extension), nullptr) << extension;
   for (const char* extension : {".jpg", ".mp3", ".txt", ".bmp", ".unknown"})
     EXPECT_EQ(join_proof_for(extension), nullptr) << extension;
