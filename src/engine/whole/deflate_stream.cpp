@@ -1,5 +1,6 @@
 #include "deflate_stream.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -240,7 +241,7 @@ deflate_decoder::deflate_decoder() : state_(std::make_unique<state>()) {
 
 deflate_decoder::~deflate_decoder() = default;
 
-deflate_end deflate_decoder::decode(byte_reader& reader, std::uint64_t start, std::uint64_t limit, bool adler32) {
+deflate_end deflate_decoder::decode(byte_reader& reader, std::uint64_t start, std::uint64_t limit, const deflate_extras& extras) {
   state& s = *state_;
   limit = std::min(limit, reader.size());
   deflate_end result;
@@ -256,7 +257,11 @@ deflate_end deflate_decoder::decode(byte_reader& reader, std::uint64_t start, st
   auto sum = [&] {
     const std::span<const std::uint8_t> given(window + crc_from, pos - crc_from);
     crc = crc32_update(crc, given);
-    if (adler32) adler = adler32_update(adler, given);
+    if (extras.adler32) adler = adler32_update(adler, given);
+    if (extras.output != nullptr && extras.output->size() < extras.most_output) {
+      const std::size_t room = extras.most_output - extras.output->size();
+      extras.output->insert(extras.output->end(), given.begin(), given.begin() + std::min(room, given.size()));
+    }
   };
 
   auto flush = [&] {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "byte_reader.hpp"
 
@@ -23,6 +24,13 @@ struct deflate_end {
   std::string reason;      // broken: short German text
 };
 
+// What a decode gives beyond its end, size and CRC-32.
+struct deflate_extras {
+  bool adler32 = false;                       // the Adler-32 of the output too (a zlib stream's)
+  std::vector<std::uint8_t>* output = nullptr;  // the output itself, up to `most_output` bytes
+  std::size_t most_output = 0;
+};
+
 // One decoder for many streams (the tables and the window are made once).
 class deflate_decoder {
  public:
@@ -32,9 +40,8 @@ class deflate_decoder {
   deflate_decoder& operator=(const deflate_decoder&) = delete;
 
   // Decodes the stream that begins at `start`; it may run up to `limit`
-  // (one past the last byte it may use; at most the reader's size). With
-  // `adler32`, the Adler-32 of what it gives is summed too (a zlib stream's).
-  deflate_end decode(byte_reader& input, std::uint64_t start, std::uint64_t limit, bool adler32 = false);
+  // (one past the last byte it may use; at most the reader's size).
+  deflate_end decode(byte_reader& input, std::uint64_t start, std::uint64_t limit, const deflate_extras& extras = {});
 
  private:
   struct state;

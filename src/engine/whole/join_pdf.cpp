@@ -7,6 +7,7 @@
 #include "byte_reader.hpp"
 #include "join_pdf_stream.hpp"
 #include "pdf_syntax.hpp"
+#include "pdf_xref_stream.hpp"
 
 namespace rekuper::whole {
 namespace {
@@ -48,8 +49,7 @@ class offset_proof {
     std::size_t i = 0;
     skip_space(head, i);
     if (head.substr(i).starts_with("xref")) return table_at(at + i + 4, prev);
-    // A cross-reference stream: its entries are compressed, no offset of
-    // theirs is checked here.
+    // A cross-reference stream: `N G obj << /Type /XRef ... >> stream`.
     const auto number = number_at(head, i);
     if (!number || i >= head.size() || !is_space(head[i])) return join_verdict::fails;
     skip_space(head, i);
@@ -59,6 +59,21 @@ class offset_proof {
     const sv dictionary = dictionary_in(head.substr(i + 3));
     if (dictionary.find("/XRef") == sv::npos) return join_verdict::fails;
     prev = number_after(dictionary, "/Prev");
+    std::size_t keyword = static_cast<std::size_t>(dictionary.data() - head.data()) + dictionary.size();
+    skip_space(head, keyword);
+    if (!head.substr(keyword).starts_with("stream")) return join_verdict::cannot_prove;
+    const auto stream = read_xref_stream(reader_, dictionary, at + keyword + 6);
+    if (!stream) return join_verdict::cannot_prove;
+    bool landed = false;
+    for (const xref_entry& entry : stream->entries) {
+      if (entry.type != 1) continue;
+      if (!object_at(entry.field2, entry.number, entry.field3)) return join_verdict::fails;
+      holds(entry.field2);
+      landed = true;
+    }
+    // The parts that hold the entries, where they name objects that stand.
+    if (landed)
+      for (std::uint64_t part_at = stream->data; part_at < stream->data_end; part_at = next_part(part_at)) holds(part_at);
     return join_verdict::passes;
   }
 
@@ -71,6 +86,11 @@ class offset_proof {
         const sv dictionary = dictionary_in(text_at(reader_, pos + j, dictionary_read));
         if (dictionary.empty()) return join_verdict::cannot_prove;
         prev = number_after(dictionary, "/Prev");
+        // A file written for readers of both: a stream beside the table.
+        if (const auto beside = number_after(dictionary, "/XRefStm")) {
+          std::optional<std::uint64_t> ignored;
+          return section_at(*beside, ignored);
+        }
         return join_verdict::passes;
       }
       const auto first = number_at(line, j);
@@ -124,12 +144,18 @@ class offset_proof {
     return text.substr(i).starts_with("obj");
   }
 
-  // The part that holds byte `at` is proven.
-  void holds(std::uint64_t at) {
+  std::size_t part_of(std::uint64_t at) const {
     const auto starts = candidate_.starts();
-    const auto part = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
-    proven_[static_cast<std::size_t>(part)] = true;
+    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
   }
+  // Where the part after the one that holds `at` begins.
+  std::uint64_t next_part(std::uint64_t at) const {
+    const auto starts = candidate_.starts();
+    const std::size_t part = part_of(at);
+    return part + 1 < starts.size() ? starts[part + 1] : candidate_.size();
+  }
+  // The part that holds byte `at` is proven.
+  void holds(std::uint64_t at) { proven_[part_of(at)] = true; }
 
   joined_source& candidate_;
   byte_reader reader_;

@@ -7,7 +7,10 @@
 // them stand in it: a wrong piece holds `N G obj` at the very byte only by
 // chance. A piece that no such offset proves (one wholly inside a stream,
 // or a file whose objects all lie in the head) is not. The streams across
-// the seams are screened as while the file runs on.
+// the seams are screened as while the file runs on. A cross-reference
+// stream is read entry by entry as a table is (deflated, its PNG row
+// predictors undone); its object streams are taken as objects, the objects
+// inside them unchecked.
 
 #include "join_proofs.hpp"
 

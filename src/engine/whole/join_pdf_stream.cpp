@@ -95,7 +95,7 @@ join_verdict pdf_stream_so_far(joined_source& candidate) {
     const auto cmf = z.u8(0), flg = z.u8(1);
     if (!cmf || !flg || (*cmf & 0x0F) != 8 || (*cmf * 256u + *flg) % 31 != 0) continue;
     if (!inflater) inflater.emplace();
-    const deflate_end decoded = inflater->decode(z, zlib_header, z.size(), true);
+    const deflate_end decoded = inflater->decode(z, zlib_header, z.size(), {.adler32 = true});
     if (decoded.result == deflate_end::outcome::broken) return join_verdict::fails;
     if (decoded.result != deflate_end::outcome::complete) continue;
     // The data closes with its Adler-32, then the stream.

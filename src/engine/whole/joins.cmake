@@ -5,6 +5,7 @@ set(WHOLE_JOIN_SOURCES
   join_flac.cpp
   join_pdf.cpp
   join_pdf_stream.cpp
+  pdf_xref_stream.cpp
   join_proofs.cpp
   png_image_data.cpp
   zip_members.cpp

@@ -35,13 +35,16 @@ struct pdf_cut {
 
 // Ghostscript's file: objects through the pages, its table from 9640. The
 // linearized one: a first-page table from 216 whose trailer names the main
-// table at 10119.
+// table at 10119. The one with object streams: a cross-reference stream
+// (rows predicted as PNG's Up filter does) names nine objects.
 const pdf_cut cuts[] = {
     {"archive-ghostscript.pdf", 1024, {5}, "archive-qpdf-linearized.pdf"},
     {"archive-ghostscript.pdf", 512, {6, 15}, "archive-qpdf-linearized.pdf"},
     {"archive-ghostscript.pdf", 512, {2, 10, 19}, "archive-qpdf-linearized.pdf"},
     {"archive-qpdf-linearized.pdf", 2048, {3}, "archive-ghostscript.pdf"},
     {"archive-qpdf-linearized.pdf", 1024, {1, 7, 9}, "archive-ghostscript.pdf"},
+    {"archive-qpdf-xref-stream.pdf", 1024, {4}, "archive-ghostscript.pdf"},
+    {"archive-qpdf-xref-stream.pdf", 512, {3, 11, 16}, "archive-qpdf-linearized.pdf"},
 };
 
 TEST(JoinPdf, TheOffsetsOfTheRightPiecesLandAndNoOthers) {
@@ -74,10 +77,6 @@ TEST(JoinPdf, APieceThatNoOffsetPointsIntoIsNotProven) {
   // A piece of the trailer alone: every object and entry lies in the head.
   const auto trailer = cut_at_clusters(gs, 10256, {1});
   EXPECT_EQ(tried({&trailer[0], &trailer[1]}), join_verdict::cannot_prove);
-  // A cross-reference stream: its entries are compressed, its offsets not
-  // checked.
-  const auto streamed = cut_at_clusters(read_sample("archive-qpdf-xref-stream.pdf"), 1024, {4});
-  EXPECT_EQ(tried({&streamed[0], &streamed[1]}), join_verdict::cannot_prove);
 }
 
 TEST(JoinPdf, AStreamAcrossTheSeamMustGoOnDecodingToItsEnd) {
