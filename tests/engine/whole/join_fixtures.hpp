@@ -7,9 +7,11 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "byte_source.hpp"
+#include "join_proofs.hpp"
 #include "sample_cases.hpp"
 
 namespace rekuper::whole::testing {
@@ -46,6 +48,20 @@ inline part_bytes random_bytes(std::size_t count, unsigned seed) {
   part_bytes bytes(count);
   for (auto& b : bytes) b = static_cast<std::uint8_t>(generator());
   return bytes;
+}
+
+// The verdict of the proof for files of `extension` over the parts joined
+// in the order given.
+inline join_verdict tried_join(std::string_view extension, const std::vector<const part_bytes*>& parts) {
+  const join_proof* proof = join_proof_for(extension);
+  if (proof == nullptr) throw std::invalid_argument("no proof for this extension");
+  std::vector<memory_source> sources;
+  sources.reserve(parts.size());
+  for (const part_bytes* part : parts) sources.emplace_back(*part);
+  std::vector<byte_source*> chain;
+  for (memory_source& source : sources) chain.push_back(&source);
+  joined_source joined(std::move(chain));
+  return prove(*proof, joined);
 }
 
 // Sources over parts kept alive beside them.

@@ -13,15 +13,7 @@ using testing::cut_at_clusters;
 using testing::part_bytes;
 using testing::read_sample;
 
-join_verdict tried(const std::vector<const part_bytes*>& parts) {
-  std::vector<memory_source> sources;
-  sources.reserve(parts.size());
-  for (const part_bytes* part : parts) sources.emplace_back(*part);
-  std::vector<byte_source*> chain;
-  for (memory_source& source : sources) chain.push_back(&source);
-  joined_source joined(std::move(chain));
-  return prove(*join_proof_for(".flac"), joined);
-}
+join_verdict tried(const std::vector<const part_bytes*>& parts) { return testing::tried_join(".flac", parts); }
 
 // media-tone.flac: its metadata blocks take the bytes to 8304 (a padding
 // block of 8 KiB), its frames of 1152 samples follow: the fourth from 9761

@@ -11,15 +11,7 @@ using testing::cut_at_clusters;
 using testing::part_bytes;
 using testing::read_sample;
 
-join_verdict tried(const std::vector<const part_bytes*>& parts) {
-  std::vector<memory_source> sources;
-  sources.reserve(parts.size());
-  for (const part_bytes* part : parts) sources.emplace_back(*part);
-  std::vector<byte_source*> chain;
-  for (memory_source& source : sources) chain.push_back(&source);
-  joined_source joined(std::move(chain));
-  return prove(*join_proof_for(".ogg"), joined);
-}
+join_verdict tried(const std::vector<const part_bytes*>& parts) { return testing::tried_join(".ogg", parts); }
 
 // Where each page of the sample begins.
 std::vector<std::size_t> page_starts(const part_bytes& file) {

@@ -16,15 +16,7 @@ using testing::part_bytes;
 using testing::part_pool;
 using testing::read_sample;
 
-join_verdict tried(const std::vector<const part_bytes*>& parts) {
-  std::vector<memory_source> sources;
-  sources.reserve(parts.size());
-  for (const part_bytes* part : parts) sources.emplace_back(*part);
-  std::vector<byte_source*> chain;
-  for (memory_source& source : sources) chain.push_back(&source);
-  joined_source joined(std::move(chain));
-  return prove(*join_proof_for(".pdf"), joined);
-}
+join_verdict tried(const std::vector<const part_bytes*>& parts) { return testing::tried_join(".pdf", parts); }
 
 struct pdf_cut {
   const char* sample;

@@ -11,6 +11,7 @@ namespace {
 using testing::cut_at_clusters;
 using testing::part_bytes;
 using testing::read_sample;
+constexpr auto tried = testing::tried_join;
 
 struct proof_case {
   const char* sample;
@@ -37,19 +38,6 @@ constexpr proof_case cases[] = {
     {"media-tone.flac", ".flac", 2048, 5, 9, "media-piped.flac"},
     {"media-piped.flac", ".flac", 2048, 5, 9, "media-tone.flac"},
 };
-
-join_verdict tried(const char* extension, const std::vector<const part_bytes*>& parts) {
-  const join_proof* proof = join_proof_for(extension);
-  EXPECT_NE(proof, nullptr) << extension;
-  if (proof == nullptr) return join_verdict::cannot_prove;
-  std::vector<memory_source> sources;
-  sources.reserve(parts.size());
-  for (const part_bytes* part : parts) sources.emplace_back(*part);
-  std::vector<byte_source*> chain;
-  for (memory_source& source : sources) chain.push_back(&source);
-  joined_source joined(std::move(chain));
-  return prove(*proof, joined);
-}
 
 TEST(JoinProofs, ThePiecesOfTheFilePassAndNothingElseDoes) {
   for (const proof_case& c : cases) {
