@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "byte_reader.hpp"
@@ -62,7 +63,9 @@ class offset_proof {
     std::size_t keyword = static_cast<std::size_t>(dictionary.data() - head.data()) + dictionary.size();
     skip_space(head, keyword);
     if (!head.substr(keyword).starts_with("stream")) return join_verdict::cannot_prove;
-    const auto stream = read_xref_stream(reader_, dictionary, at + keyword + 6);
+    // Kept apart: reading the stream moves the reader's block under the text.
+    const std::string kept(dictionary);
+    const auto stream = read_xref_stream(reader_, kept, at + keyword + 6);
     if (!stream) return join_verdict::cannot_prove;
     bool landed = false;
     for (const xref_entry& entry : stream->entries) {

@@ -23,8 +23,8 @@ struct xref_stream {
   std::uint64_t data = 0, data_end = 0;  // where its compressed data lies
 };
 
-// The stream whose dictionary is `dictionary` and whose `stream` keyword
-// ends at `keyword_end`; none where it is not deflated, its length is not
+// The stream whose dictionary is `dictionary` (text that no read of `r`
+// moves) and whose `stream` keyword ends at `keyword_end`; none where it is not deflated, its length is not
 // written out, its predictor is not PNG's or its data do not decode whole.
 std::optional<xref_stream> read_xref_stream(byte_reader& r, std::string_view dictionary, std::uint64_t keyword_end);
 
