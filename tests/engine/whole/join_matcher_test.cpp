@@ -110,6 +110,20 @@ TEST(JoinMatcher, TwoPassingCandidatesMeanNoJoin) {
   }
 }
 
+TEST(JoinMatcher, ACopyOfTheLastPieceMakesTheJoinContested) {
+  for (const cut_case& c : cut_cases) {
+    SCOPED_TRACE(std::string(c.sample) + " in " + std::to_string(c.seams.size() + 1) + " parts");
+    pool_of_pieces pool;
+    fill(pool, c);
+    const std::size_t last = pool.right.back();
+    const auto copy = cut_at_clusters(read_sample(c.sample), c.cluster, c.seams).back();
+    pool.pieces.push_back(pool.held.add(copy));
+    const auto outcome = match_pieces({{c.extension, pool.head}}, pool.pieces)[0];
+    EXPECT_EQ(outcome.result, join_result::several);
+    EXPECT_EQ(outcome.pieces, (std::vector<std::size_t>{last, pool.pieces.size() - 1}));
+  }
+}
+
 TEST(JoinMatcher, KeepsToItsLimits) {
   // Five parts: one more than a file may have.
   const cut_case five{"image-rose.png", ".png", 2048, {4, 15, 20, 25}, "image-animated.png"};
