@@ -1,8 +1,9 @@
 #pragma once
 // The proofs that a head and pieces belong to one file, by the file's own
-// checksums and offsets: a wrong candidate passes only by chance, at most
-// about 1 in 2^32 for each checksum across a seam. A proof never leans on a
-// decoder that tolerates faults.
+// checksums and offsets: a wrong candidate passes only by chance, about 1
+// in 2^32 for each CRC-32 across a seam, and where a checksum is shorter
+// (FLAC's CRC-16) only together with an offset it must land on. A proof
+// never leans on a decoder that tolerates faults.
 
 #include <cstdint>
 #include <string_view>
