@@ -28,6 +28,7 @@ class offset_proof {
       : candidate_(candidate), reader_(candidate), proven_(candidate.starts().size(), false) {}
 
   join_verdict run(std::uint64_t end) {
+    if (pdf_streams_across_seams(candidate_, &proven_) == join_verdict::fails) return join_verdict::fails;
     const sv tail = text_at(reader_, end >= 8 ? end - 8 : 0, 8);
     const std::size_t marker = tail.rfind(eof_marker);
     if (marker == sv::npos) return join_verdict::cannot_prove;
@@ -168,7 +169,6 @@ class offset_proof {
 }  // namespace
 
 join_verdict pdf_offsets_across_seams(joined_source& candidate, std::uint64_t end) {
-  if (pdf_stream_so_far(candidate) == join_verdict::fails) return join_verdict::fails;
   return offset_proof(candidate).run(end);
 }
 

@@ -5,9 +5,10 @@
 // at its offset with its own number and generation (`12 0 obj`). A piece
 // is proven when an object named so begins in it, or the entries that name
 // them stand in it: a wrong piece holds `N G obj` at the very byte only by
-// chance. A piece that no such offset proves (one wholly inside a stream,
-// or a file whose objects all lie in the head) is not. The streams across
-// the seams are screened as while the file runs on. A cross-reference
+// chance. So is a piece inside a deflated stream that closes whole with its
+// Adler-32 (the streams across the seams are checked as while the file runs
+// on). A piece that neither proves (one inside a stream of another
+// filter, or a file whose objects all lie in the head) is not. A cross-reference
 // stream is read entry by entry as a table is (deflated, its PNG row
 // predictors undone); its object streams are taken as objects, the objects
 // inside them unchecked.

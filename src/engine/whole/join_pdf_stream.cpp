@@ -65,11 +65,11 @@ std::optional<open_stream> stream_across(byte_reader& r, std::uint64_t seam) {
   return found;
 }
 
-// Whether `endstream` stands at `at`, after a line end or none; true where
+// Whether `endstream` stands at `at`, after a line end or none; none where
 // the bytes there are not held.
-bool ends_stream(byte_reader& r, std::uint64_t at) {
+std::optional<bool> ends_stream(byte_reader& r, std::uint64_t at) {
   constexpr sv keyword = "endstream";
-  if (at > r.size() || r.size() - at < keyword.size() + 2) return true;
+  if (at > r.size() || r.size() - at < keyword.size() + 2) return std::nullopt;
   const sv after = text_at(r, at, keyword.size() + 2);
   std::size_t i = 0;
   if (after[i] == '\r') ++i;
@@ -79,7 +79,7 @@ bool ends_stream(byte_reader& r, std::uint64_t at) {
 
 }  // namespace
 
-join_verdict pdf_stream_so_far(joined_source& candidate) {
+join_verdict pdf_streams_across_seams(joined_source& candidate, std::vector<bool>* checked) {
   const auto starts = candidate.starts();
   byte_reader r(candidate);
   std::optional<deflate_decoder> inflater;
@@ -88,7 +88,7 @@ join_verdict pdf_stream_so_far(joined_source& candidate) {
     if (!stream) continue;
     const std::uint64_t limit = stream->length ? std::min(r.size(), stream->data + *stream->length) : r.size();
     if (limit < starts[seam]) continue;
-    if (stream->length && !ends_stream(r, stream->data + *stream->length)) return join_verdict::fails;
+    if (stream->length && ends_stream(r, stream->data + *stream->length) == false) return join_verdict::fails;
     if (!stream->deflated) continue;
     window_source data(candidate, stream->data, limit - stream->data);
     byte_reader z(data);
@@ -100,10 +100,19 @@ join_verdict pdf_stream_so_far(joined_source& candidate) {
     if (decoded.result != deflate_end::outcome::complete) continue;
     // The data closes with its Adler-32, then the stream.
     const auto stored = z.u32be(decoded.end);
-    if ((stored && *stored != decoded.adler) || !ends_stream(r, stream->data + decoded.end + 4))
-      return join_verdict::fails;
+    const auto closed = ends_stream(r, stream->data + decoded.end + 4);
+    if ((stored && *stored != decoded.adler) || closed == false) return join_verdict::fails;
+    if (checked == nullptr || !stored || !closed) continue;
+    // Every part that holds some of the data: its bytes there are checked.
+    const std::uint64_t data_end = stream->data + decoded.end + 4;
+    for (std::size_t part = 0; part < starts.size(); ++part) {
+      const std::uint64_t part_end = part + 1 < starts.size() ? starts[part + 1] : candidate.size();
+      if (starts[part] < data_end && stream->data < part_end) (*checked)[part] = true;
+    }
   }
   return join_verdict::goes_on;
 }
+
+join_verdict pdf_stream_so_far(joined_source& candidate) { return pdf_streams_across_seams(candidate, nullptr); }
 
 }  // namespace rekuper::whole

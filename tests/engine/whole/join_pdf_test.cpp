@@ -61,11 +61,15 @@ TEST(JoinPdf, TheOffsetsOfTheRightPiecesLandAndNoOthers) {
   }
 }
 
-TEST(JoinPdf, APieceThatNoOffsetPointsIntoIsNotProven) {
+TEST(JoinPdf, APieceThatNoOffsetPointsIntoIsProvenOnlyByAStreamsChecksum) {
   const part_bytes gs = read_sample("archive-ghostscript.pdf");
-  // A piece wholly inside the page stream from 1370 to 2420.
+  // A piece wholly inside the deflated page stream from 1370 to 2420: its
+  // Adler-32 at the stream's end in the next piece proves it.
   const auto inside = cut_at_clusters(gs, 512, {3, 4});
-  EXPECT_EQ(tried({&inside[0], &inside[1], &inside[2]}), join_verdict::cannot_prove);
+  EXPECT_EQ(tried({&inside[0], &inside[1], &inside[2]}), join_verdict::passes);
+  part_bytes changed = inside[1];
+  changed[200] ^= 0x01;
+  EXPECT_EQ(tried({&inside[0], &changed, &inside[2]}), join_verdict::fails);
   // A piece of the trailer alone: every object and entry lies in the head.
   const auto trailer = cut_at_clusters(gs, 10256, {1});
   EXPECT_EQ(tried({&trailer[0], &trailer[1]}), join_verdict::cannot_prove);
