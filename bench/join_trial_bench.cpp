@@ -92,8 +92,10 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::size_t seam = bytes.size() / 2 / cluster * cluster;
     if (seam == 0 || seam >= bytes.size()) continue;
-    cut_file file{name.extension().string(), {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(seam)},
-                  {bytes.begin() + static_cast<std::ptrdiff_t>(seam), bytes.end()}, {}};
+    cut_file file{name.extension().string(),
+                  {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(seam)},
+                  {bytes.begin() + static_cast<std::ptrdiff_t>(seam), bytes.end()},
+                  {}};
     file.noise.resize(file.piece.size());
     for (auto& b : file.noise) b = static_cast<std::uint8_t>(generator());
     files().push_back(std::move(file));

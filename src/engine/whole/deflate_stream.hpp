@@ -16,17 +16,17 @@ namespace rekuper::whole {
 struct deflate_end {
   enum class outcome { complete, cut_off, broken };
   outcome result = outcome::broken;
-  std::uint64_t end = 0;   // complete: one past the byte holding the final block's last bit
-  std::uint64_t at = 0;    // broken: the offset of the byte where the data cannot be
-  std::uint64_t size = 0;  // bytes decoded (as far as the stream went)
-  std::uint32_t crc = 0;   // their CRC-32
+  std::uint64_t end = 0;    // complete: one past the byte holding the final block's last bit
+  std::uint64_t at = 0;     // broken: the offset of the byte where the data cannot be
+  std::uint64_t size = 0;   // bytes decoded (as far as the stream went)
+  std::uint32_t crc = 0;    // their CRC-32
   std::uint32_t adler = 1;  // their Adler-32, where asked for
-  std::string reason;      // broken: short German text
+  std::string reason;       // broken: short German text
 };
 
 // What a decode gives beyond its end, size and CRC-32.
 struct deflate_extras {
-  bool adler32 = false;                       // the Adler-32 of the output too (a zlib stream's)
+  bool adler32 = false;                         // the Adler-32 of the output too (a zlib stream's)
   std::vector<std::uint8_t>* output = nullptr;  // the output itself, up to `most_output` bytes
   std::size_t most_output = 0;
 };

@@ -26,7 +26,8 @@ file_end flac_end(byte_source& file) {
 
   const flac_metadata metadata = read_flac_metadata(in);
   if (metadata.result == flac_metadata::outcome::cut_off) return file_end::cut_off();
-  if (metadata.result == flac_metadata::outcome::broken) return file_end::broken("ungültiger Metadatenblock", metadata.at);
+  if (metadata.result == flac_metadata::outcome::broken)
+    return file_end::broken("ungültiger Metadatenblock", metadata.at);
   const flac_stream_info& stream = metadata.stream;
   std::uint64_t at = metadata.first_frame;
 

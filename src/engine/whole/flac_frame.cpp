@@ -188,8 +188,8 @@ flac_metadata read_flac_metadata(byte_reader& in) {
       const auto info = in.view(at + block_header, flac_stream_info_length);
       // Sample rate (20 bits), channels - 1 (3), bits per sample - 1 (5),
       // total samples (36), from byte 10 of the block.
-      const std::uint64_t packed = static_cast<std::uint64_t>(load_u32be(info.data() + 10)) << 32 |
-                                   load_u32be(info.data() + 14);
+      const std::uint64_t packed =
+          static_cast<std::uint64_t>(load_u32be(info.data() + 10)) << 32 | load_u32be(info.data() + 14);
       read.stream.channels = static_cast<unsigned>((packed >> 41) & 7) + 1;
       read.stream.bits_per_sample = static_cast<unsigned>((packed >> 36) & 31) + 1;
       read.stream.total_samples = packed & 0xFFFFFFFFFull;

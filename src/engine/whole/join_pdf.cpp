@@ -77,7 +77,8 @@ class offset_proof {
     }
     // The parts that hold the entries, where they name objects that stand.
     if (landed)
-      for (std::uint64_t part_at = stream->data; part_at < stream->data_end; part_at = next_part(part_at)) holds(part_at);
+      for (std::uint64_t part_at = stream->data; part_at < stream->data_end; part_at = next_part(part_at))
+        holds(part_at);
     return join_verdict::passes;
   }
 

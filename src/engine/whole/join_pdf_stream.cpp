@@ -17,7 +17,7 @@ constexpr std::size_t looked_back = 16 * 1024;  // before the seam, for the stre
 constexpr std::uint64_t zlib_header = 2;
 
 struct open_stream {
-  std::uint64_t data = 0;  // where its data begins
+  std::uint64_t data = 0;               // where its data begins
   std::optional<std::uint64_t> length;  // where /Length is a number, not a reference
   bool deflated = false;
 };

@@ -35,7 +35,8 @@ file_end ogg_end(byte_source& file) {
     if (all_ended()) {
       // Another link of a chained file begins with a stream's first page;
       // anything else is not part of this file.
-      if (got != ogg_page_read::ok || (p.flags & ogg_begins_stream) == 0) return file_end::complete_at(at, end_proof::length);
+      if (got != ogg_page_read::ok || (p.flags & ogg_begins_stream) == 0)
+        return file_end::complete_at(at, end_proof::length);
       streams.clear();
     }
     if (got == ogg_page_read::past_source) return file_end::cut_off();
@@ -47,7 +48,8 @@ file_end ogg_end(byte_source& file) {
     }
     auto known = std::find_if(streams.begin(), streams.end(), [&](const stream& s) { return s.serial == p.serial; });
     if ((p.flags & ogg_begins_stream) != 0) {
-      if (known != streams.end() || p.sequence != 0) return file_end::broken("ungültiger Beginn eines Ogg-Datenstroms", at);
+      if (known != streams.end() || p.sequence != 0)
+        return file_end::broken("ungültiger Beginn eines Ogg-Datenstroms", at);
       if (streams.size() == most_streams) return file_end::unsure("zu viele Ogg-Datenströme");
       streams.push_back({p.serial, 0, false});
       known = streams.end() - 1;

@@ -53,12 +53,22 @@ bool undo_png_predictor(std::vector<std::uint8_t>& data, std::size_t columns) {
     for (std::size_t x = 0; x < columns; ++x) {
       const std::uint8_t left = x > 0 ? row[x - 1] : 0, up = previous[x], up_left = x > 0 ? previous[x - 1] : 0;
       switch (filter) {
-        case 0: break;
-        case 1: row[x] = static_cast<std::uint8_t>(row[x] + left); break;
-        case 2: row[x] = static_cast<std::uint8_t>(row[x] + up); break;
-        case 3: row[x] = static_cast<std::uint8_t>(row[x] + (left + up) / 2); break;
-        case 4: row[x] = static_cast<std::uint8_t>(row[x] + paeth(left, up, up_left)); break;
-        default: return false;
+        case 0:
+          break;
+        case 1:
+          row[x] = static_cast<std::uint8_t>(row[x] + left);
+          break;
+        case 2:
+          row[x] = static_cast<std::uint8_t>(row[x] + up);
+          break;
+        case 3:
+          row[x] = static_cast<std::uint8_t>(row[x] + (left + up) / 2);
+          break;
+        case 4:
+          row[x] = static_cast<std::uint8_t>(row[x] + paeth(left, up, up_left));
+          break;
+        default:
+          return false;
       }
     }
     rows.insert(rows.end(), row.begin(), row.end());
