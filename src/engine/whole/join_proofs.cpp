@@ -27,8 +27,9 @@ namespace {
 // and number, the frames across the seams ending where their subframes do,
 // to the stream's sample count. PDF: every object in use begins where the
 // cross-reference sections of its revisions name it, and every piece holds
-// such an object or the entries that name them; while the file runs on, the
-// stream across the last seam must go on decoding.
+// such an object or the entries that name them, or lies inside a deflated
+// stream whose Adler-32 holds; while the file runs on, the deflated streams
+// across the seams must go on decoding.
 constexpr join_proof proofs[] = {
     {png_end, nullptr, png_image_data_so_far, true},
     {gzip_end, nullptr, nullptr, true},
