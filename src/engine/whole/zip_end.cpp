@@ -139,6 +139,8 @@ class zip_walk {
         const auto found = range_crc(r_, data, compressed);
         if (!found) return fail(file_end::cut_off());
         if (*found != crc) return fail(file_end::broken("CRC-Fehler in einem Eintrag", data));
+      } else if (method == method_deflated && !encrypted) {
+        if (auto wrong = inflated_member(at, data, compressed, size, crc)) return fail(std::move(*wrong));
       }
       return data + compressed;
     }
@@ -168,6 +170,21 @@ class zip_walk {
       return fail(file_end::unsure("Eintrag ohne Größenangabe"));
     }
     return descriptor(at, data, data_end, zip64, data_crc, data_size);
+  }
+
+  // What is wrong with a deflated member whose local header gives its
+  // sizes and CRC: its stream must fill its compressed size exactly and
+  // give as many bytes as stated, with the stated CRC-32.
+  std::optional<file_end> inflated_member(std::uint64_t header, std::uint64_t data, std::uint64_t compressed,
+                                          std::uint64_t size, std::uint32_t crc) {
+    if (!inflater_) inflater_.emplace();
+    const deflate_end stream = inflater_->decode(r_, data, data + compressed);
+    if (r_.failed()) return file_end::cut_off();
+    if (stream.result == deflate_end::outcome::broken) return file_end::broken(stream.reason, stream.at);
+    if (stream.result == deflate_end::outcome::cut_off || stream.end != data + compressed || stream.size != size)
+      return file_end::broken("ungültige Größe eines Eintrags", header);
+    if (stream.crc != crc) return file_end::broken("CRC-Fehler in einem Eintrag", data);
+    return std::nullopt;
   }
 
   // The end of the data descriptor after a member's data; its sizes are 4

@@ -68,14 +68,14 @@ TEST(JoinProofs, ThePiecesOfTheFilePassAndNothingElseDoes) {
 
 TEST(JoinProofs, AZipMemberAcrossTheSeamIsCheckedByItsCrc) {
   // The first member is deflated with its sizes in the local header: the
-  // walk of the file does not inflate it, the join's proof does.
+  // walk of the file inflates it too, and so does the join's proof.
   const part_bytes whole = read_sample("archive-python.zip");
   auto parts = cut_at_clusters(whole, 1024, {2});
   parts[1][100] ^= 0x01;  // inside the first member's data, which runs from 38 to 5516
   part_bytes joined_bytes = parts[0];
   joined_bytes.insert(joined_bytes.end(), parts[1].begin(), parts[1].end());
   memory_source joined_alone(joined_bytes);
-  ASSERT_EQ(zip_end(joined_alone).state, end_state::complete);
+  ASSERT_EQ(zip_end(joined_alone).state, end_state::damaged);
   EXPECT_EQ(tried(".zip", {&parts[0], &parts[1]}), join_verdict::fails);
 }
 

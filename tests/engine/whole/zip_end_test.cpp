@@ -15,6 +15,7 @@ using namespace rekuper::whole;
 using rekuper::whole::testing::bytes;
 using rekuper::whole::testing::find;
 using rekuper::whole::testing::put_le;
+using rekuper::whole::testing::u32le;
 using rekuper::whole::testing::judged;
 
 TEST(ArchiveValidators, Samples) { rekuper::whole::testing::check_family("archive"); }
@@ -28,6 +29,40 @@ TEST(ZipEnd, StoredMemberWithWrongCrcIsDamagedAtItsData) {
   const file_end found = judged(zip_end, file);
   EXPECT_EQ(found.state, end_state::damaged);
   EXPECT_EQ(found.at, data);
+}
+
+TEST(ZipEnd, DeflatedMemberWithItsSizesInTheLocalHeaderIsInflatedAndChecked) {
+  // python3's zipfile gives each member's sizes and CRC in its local header;
+  // the second member (noise, deflated to more than its size) begins at 5516.
+  const bytes sample = rekuper::whole::testing::read_sample("archive-python.zip");
+  const std::size_t second = 5516;
+  ASSERT_EQ(u32le(sample, second), 0x04034B50u);
+  const std::size_t data = second + 30 + sample[second + 26] + sample[second + 28];
+  struct change {
+    const char* what;
+    std::size_t offset;
+    std::uint8_t mask;
+    std::size_t at;  // where the walk must find the fault
+  };
+  for (const change& c : {
+           change{"the CRC in the local header", second + 14, 0x01, data},
+           change{"the size in the local header", second + 22, 0x02, second},
+           change{"the compressed size in the local header", second + 18, 0x01, second},
+       }) {
+    bytes file = sample;
+    file[c.offset] ^= c.mask;
+    const file_end found = judged(zip_end, file);
+    EXPECT_EQ(found.state, end_state::damaged) << c.what;
+    EXPECT_EQ(found.at, c.at) << c.what << ": " << found.reason;
+  }
+  // A byte of the compressed data changed: the stream breaks or its CRC
+  // does not match, inside the member either way.
+  bytes file = sample;
+  file[data + 3000] ^= 0x10;
+  const file_end found = judged(zip_end, file);
+  EXPECT_EQ(found.state, end_state::damaged);
+  EXPECT_GE(found.at, data);
+  EXPECT_LT(found.at, data + 6005);
 }
 
 TEST(ZipEnd, InflatedMemberWithWrongCrcIsDamaged) {
