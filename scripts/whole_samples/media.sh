@@ -64,6 +64,9 @@ ffmpeg "${quiet[@]}" -f lavfi -i testsrc=size=176x144:rate=10 -t 0.5 "${audio[@]
 ffmpeg "${quiet[@]}" -f lavfi -i testsrc=size=64x64 -frames:v 1 "$work/still.png"
 heif-enc -q 30 -o "$out/media-still.heic" "$work/still.png" >/dev/null
 heif-enc -A -q 30 -o "$out/media-still.avif" "$work/still.png" >/dev/null
+# An image sequence: ffmpeg's AVIF muxer writes a meta box and then a movie box.
+ffmpeg "${quiet[@]}" -f lavfi -i "testsrc=size=64x48:rate=5:duration=1" -c:v libaom-av1 -cpu-used 8 \
+  "${bitexact[@]}" "$out/media-sequence.avif"
 
 # Matroska and WebM: sizes written back by a seekable output, and unknown
 # sizes as a live (piped) output leaves them.

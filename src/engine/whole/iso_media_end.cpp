@@ -76,53 +76,64 @@ file_end check_children(byte_reader& in, const box& parent, std::uint64_t first_
   return file_end::complete_at(parent.end, end_proof::length);
 }
 
-bool zero_bytes(byte_reader& in, std::uint64_t from) {
-  for (std::uint64_t at = from; at < in.size(); ++at)
-    if (in.u8(at) != std::uint8_t{0}) return false;
-  return true;
-}
-
-}  // namespace
-
-file_end iso_media_end(byte_source& file) {
+// The walk of the top-level boxes. The file ends after the last box of its
+// own; it is whole only once its index has come: the movie box, or for a
+// still picture the meta box (an image sequence has both).
+file_end top_level_end(byte_source& file, bool still) {
   byte_reader in(file);
   const std::uint64_t size = in.size();
-  bool index_seen = false;  // a movie box or, for still pictures, a top-level meta box
+  bool movie_seen = false, meta_seen = false;
+  const auto indexed = [&] { return movie_seen || (still && meta_seen); };
   std::uint64_t at = 0;
   while (at < size) {
     box b;
     const box_read got = read_box(in, at, size, b);
     if (got == box_read::short_header) {
-      // A few bytes left: slack where they are zeros, else a header cut off.
-      if (at == 0 || !zero_bytes(in, at)) return file_end::cut_off();
-      break;
+      // Fewer bytes left than a box header: the first bytes of a header
+      // cut off, even where they are zeros (a size below 16 MiB begins
+      // with a zero byte).
+      return file_end::cut_off();
     }
+    const bool movie = same_fourcc(b.type, "moov"), meta = same_fourcc(b.type, "meta");
+    // A second movie or meta box, or a file-type box after the first box,
+    // begins something else.
     const bool known = got == box_read::ok && known_top_level(b.type) &&
-                       (!same_fourcc(b.type, "ftyp") || at == 0) &&
-                       !(index_seen && (same_fourcc(b.type, "moov") || same_fourcc(b.type, "ftyp")));
+                       (!same_fourcc(b.type, "ftyp") || at == 0) && !(movie && movie_seen) && !(meta && meta_seen);
     if (!known) {
       if (at == 0) return file_end::broken("keine Box am Dateianfang", 0);
       // What follows is not a box of this file: the file ends here, if it
       // is whole.
-      if (index_seen) return file_end::complete_at(at, end_proof::length);
+      if (indexed()) return file_end::complete_at(at, end_proof::length);
       if (got == box_read::bad_size) return file_end::broken("ungültige Boxlänge", at);
       if (printable_fourcc(b.type)) return file_end::unsure("unbekannte Box vor dem Filmkopf");
-      return file_end::cut_off();  // the movie box never came
+      return file_end::cut_off();  // the index never came
     }
-    if (b.to_limit) return file_end::unsure("Box bis zum Dateiende");
+    if (b.to_limit) {
+      // A box of size 0 runs to the end of what is held: no length proves
+      // where the file ends. It is the last box, so an index that has not
+      // come before it never comes.
+      if (indexed() || movie || meta) return file_end::unsure("Box bis zum Dateiende");
+      return file_end::cut_off();
+    }
     if (b.end > size) return file_end::cut_off();
-    if (same_fourcc(b.type, "moov")) {
+    if (movie) {
       const file_end children = check_children(in, b, at + b.header);
       if (children.state != end_state::complete) return children;
-      index_seen = true;
-    } else if (same_fourcc(b.type, "meta")) {
-      index_seen = true;
+      movie_seen = true;
+    } else if (meta) {
+      meta_seen = true;
     }
     at = b.end;
   }
-  if (!index_seen) return file_end::cut_off();
+  if (!indexed()) return file_end::cut_off();
   return file_end::complete_at(at, end_proof::length);
 }
+
+}  // namespace
+
+file_end iso_media_end(byte_source& file) { return top_level_end(file, false); }
+
+file_end iso_still_end(byte_source& file) { return top_level_end(file, true); }
 
 bool starts_iso_media(std::span<const std::uint8_t> head) {
   if (head.size() < 16 || !same_fourcc(head.subspan(4, 4), "ftyp")) return false;

@@ -73,12 +73,39 @@ TEST(IsoMediaEnd, UndecidableLayouts) {
   EXPECT_EQ(verdict(".mp4", unknown).state, end_state::uncertain);
 }
 
-// Media data and no movie box: the movie box, written last, never came.
+// Media data and no movie box: the movie box, written last, never came;
+// after media data of size 0 (to the end of the file) it cannot come.
 TEST(IsoMediaEnd, NoMovieBoxIsTruncated) {
   bytes file = file_type();
   append(file, box("mdat", bytes(3000, 0x11)));
   file.resize(4096, 0);
   EXPECT_EQ(verdict(".mp4", file).state, end_state::truncated);
+
+  bytes to_end = file_type();
+  append_u32be(to_end, 0);
+  append(to_end, "mdat");
+  to_end.resize(6000, 0x33);
+  EXPECT_EQ(verdict(".mp4", to_end).state, end_state::truncated);
+}
+
+// A meta box at the top is the index of a still picture, never of a movie.
+TEST(IsoMediaEnd, AMovieNeedsItsMovieBox) {
+  bytes file = file_type();
+  append(file, box("meta", bytes(40, 0)));
+  append(file, box("mdat", bytes(300, 0x11)));
+  const std::uint64_t end = file.size();
+  file.resize(4096, 0);
+  EXPECT_EQ(verdict(".mp4", file).state, end_state::truncated);
+  EXPECT_EQ(verdict(".cr3", file).state, end_state::truncated);
+  EXPECT_TRUE(ends_at(".heic", file, end));
+}
+
+// An image sequence has a meta box and then a movie box: both are its own.
+TEST(IsoMediaEnd, ImageSequenceEndsAfterBothIndexes) {
+  const bytes sample = read_sample("media-sequence.avif");
+  bytes file = sample;
+  append(file, read_sample("media-still.avif"));
+  EXPECT_TRUE(ends_at(".avif", file, sample.size()));
 }
 
 TEST(IsoMediaEnd, ChildPastTheMovieBoxIsDamage) {
