@@ -86,9 +86,10 @@ constexpr std::int64_t text_size = 24 << 20;
 BENCHMARK_CAPTURE(BM_Validate, gzip, ".gz", "text.gz", "gzip -6 -k -c text.txt > text.gz", text_size)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Validate, zip_descriptors, ".zip", "stream.zip", "zip -q - text.txt | cat > stream.zip", text_size)
     ->Unit(benchmark::kMillisecond);
-// Structure walks: payloads skipped by their lengths or found by markers.
-BENCHMARK_CAPTURE(BM_Validate, zip_sizes, ".zip", "sizes.zip", "zip -q sizes.zip text.txt noise.bin", 0)
+// The sizes in the local headers: the text inflated, the noise (stored) summed.
+BENCHMARK_CAPTURE(BM_Validate, zip_sizes, ".zip", "sizes.zip", "zip -q sizes.zip text.txt noise.bin", text_size)
     ->Unit(benchmark::kMillisecond);
+// Structure walks: payloads skipped by their lengths or found by markers.
 BENCHMARK_CAPTURE(BM_Validate, zip_stored, ".zip", "stored.zip", "zip -q -0 stored.zip text.txt noise.bin", 0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Validate, bzip2, ".bz2", "text.bz2", "bzip2 -9 -k -c text.txt > text.bz2", 0)
