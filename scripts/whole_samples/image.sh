@@ -80,6 +80,11 @@ ffmpeg -loglevel error -y -f lavfi -i "testsrc=size=96x64:rate=4:duration=2" -pl
 "$im" rose: -compress none "$work/plain.tif"
 tiffcp -B -t -w 32 -l 32 "$work/plain.tif" "$out/image-tiles-big-endian.tif"
 "$im" rose: \( rose: -negate \) -compress zip "$out/image-two-pages.tif"
+# BigTIFF (64-bit offsets): strips in little endian, two pages (ImageMagick's
+# TIFF64 writer); tiles in big endian (tiffcp -8).
+"$im" rose: -compress lzw TIFF64:"$out/image-bigtiff-strips.tif"
+"$im" rose: \( rose: -negate \) -compress zip TIFF64:"$out/image-bigtiff-two-pages.tif"
+tiffcp -8 -B -t -w 32 -l 32 "$work/plain.tif" "$out/image-bigtiff-tiles-big-endian.tif"
 
 # Icons: three sizes as bitmaps (ImageMagick); one with a 256-pixel PNG
 # image and a cursor with its hot spot (icotool).

@@ -16,6 +16,11 @@ constexpr validator_row rows[] = {
     {".gif", gif_end, starts_gif},
     {".bmp", bmp_end, starts_bmp},
     {".tif", tiff_end, starts_tiff},
+    // The camera raw formats built on TIFF.
+    {".dng", tiff_end, starts_tiff},
+    {".cr2", tiff_end, starts_tiff},
+    {".nef", tiff_end, starts_tiff},
+    {".arw", tiff_end, starts_tiff},
     {".ico", icon_end, starts_icon},
     {".cur", cursor_end, starts_cursor},
     {".pcx", pcx_end, starts_pcx},

@@ -9,8 +9,17 @@
 namespace rekuper::whole {
 namespace {
 
-constexpr std::uint64_t header_size = 8;
+constexpr std::uint64_t header_size = 8, big_header_size = 16;
+constexpr std::uint16_t classic_version = 42, big_version = 43;
 constexpr std::size_t most_ifds = 4096;
+
+// The widths of a layout's fields: classic TIFF counts and points with 16
+// and 32 bits, BigTIFF with 64 (and keeps values of up to 8 bytes in the
+// entry itself).
+struct layout {
+  std::uint64_t count_size, entry_size, value_size;  // the IFD's entry count; one entry; a count or an offset
+};
+constexpr layout classic{2, 12, 4}, big{8, 20, 8};
 
 enum tag : std::uint16_t {
   strip_offsets = 273,
@@ -33,6 +42,7 @@ std::uint64_t type_size(std::uint16_t type) {
     case 3: case 8: return 2;                  // SHORT, SSHORT
     case 4: case 9: case 11: case 13: return 4;  // LONG, SLONG, FLOAT, IFD
     case 5: case 10: case 12: return 8;        // RATIONAL, SRATIONAL, DOUBLE
+    case 16: case 17: case 18: return 8;       // LONG8, SLONG8, IFD8 (BigTIFF)
     default: return 0;
   }
 }
@@ -46,7 +56,8 @@ struct field {
 
 class tiff_walk {
  public:
-  tiff_walk(byte_reader& reader, bool little) : reader_(reader), little_(little) {}
+  tiff_walk(byte_reader& reader, bool little, const layout& widths, std::uint64_t header)
+      : reader_(reader), little_(little), widths_(widths), end_(header) {}
 
   file_end run(std::uint64_t first_ifd) {
     pending_.push_back(first_ifd);
@@ -64,6 +75,19 @@ class tiff_walk {
  private:
   std::optional<std::uint16_t> u16(std::uint64_t at) { return little_ ? reader_.u16le(at) : reader_.u16be(at); }
   std::optional<std::uint32_t> u32(std::uint64_t at) { return little_ ? reader_.u32le(at) : reader_.u32be(at); }
+  std::optional<std::uint64_t> u64(std::uint64_t at) { return little_ ? reader_.u64le(at) : reader_.u64be(at); }
+  // A count or an offset of the layout: 32 or 64 bits.
+  std::optional<std::uint64_t> wide(std::uint64_t at) {
+    if (widths_.value_size == 8) return u64(at);
+    if (const auto v = u32(at)) return *v;
+    return std::nullopt;
+  }
+  // The entry count at the start of an IFD: 16 or 64 bits.
+  std::optional<std::uint64_t> entry_count(std::uint64_t at) {
+    if (widths_.count_size == 8) return u64(at);
+    if (const auto v = u16(at)) return *v;
+    return std::nullopt;
+  }
 
   file_end cut() const { return reader_.failed() ? file_end::unsure("Lesefehler") : file_end::cut_off(); }
 
@@ -81,29 +105,36 @@ class tiff_walk {
       case 1: return reader_.u8(at);
       case 3: return u16(at);
       case 4: case 13: return u32(at);
+      case 16: case 18: return u64(at);
       default: return std::nullopt;
     }
   }
 
   std::optional<file_end> walk_ifd(std::uint64_t ifd) {
-    if (ifd < header_size) return file_end::broken("ungültiger IFD-Verweis", ifd);
-    const auto count = u16(ifd);
+    if (ifd < end_of_header()) return file_end::broken("ungültiger IFD-Verweis", ifd);
+    const auto count = entry_count(ifd);
     if (!count) return cut();
     if (*count == 0) return file_end::broken("leeres IFD", ifd);
-    if (auto failed = reach(ifd, 2 + 12u * *count + 4)) return failed;
-    pending_.push_back(*u32(ifd + 2 + 12u * *count));
+    // No IFD has more entries than there are tags; more is no IFD.
+    if (*count > 0xFFFF) return file_end::broken("ungültiges IFD", ifd);
+    const std::uint64_t entries = ifd + widths_.count_size, entries_end = entries + widths_.entry_size * *count;
+    if (auto failed = reach(ifd, entries_end + widths_.value_size - ifd)) return failed;
+    pending_.push_back(*wide(entries_end));
 
     std::optional<field> offsets[3], counts[3];  // strips, tiles, JPEG
-    for (std::uint64_t entry = ifd + 2; entry < ifd + 2 + 12u * *count; entry += 12) {
+    for (std::uint64_t entry = entries; entry < entries_end; entry += widths_.entry_size) {
       field f;
       const std::uint16_t id = *u16(entry);
       f.type = *u16(entry + 2);
-      f.count = *u32(entry + 4);
+      f.count = *wide(entry + 4);
       const std::uint64_t unit = type_size(f.type);
       if (unit == 0) continue;
+      // A count that no file can hold: the stretch below reaches past the end.
+      if (f.count > reader_.size()) return cut();
       const std::uint64_t bytes = f.count * unit;
-      f.values = bytes <= 4 ? entry + 8 : *u32(entry + 8);
-      if (bytes > 4)
+      const std::uint64_t value_field = entry + 4 + widths_.value_size;
+      f.values = bytes <= widths_.value_size ? value_field : *wide(value_field);
+      if (bytes > widths_.value_size)
         if (auto failed = reach(f.values, bytes)) return failed;
       switch (id) {
         case strip_offsets: offsets[0] = f; break;
@@ -158,39 +189,60 @@ class tiff_walk {
     return true;
   }
 
+  std::uint64_t end_of_header() const { return widths_.value_size == 8 ? big_header_size : header_size; }
+
   byte_reader& reader_;
   bool little_;
-  std::uint64_t end_ = header_size;
+  const layout& widths_;
+  std::uint64_t end_;
   std::uint64_t budget_ = reader_.size() + 65536;
   std::vector<std::uint64_t> pending_;
   std::vector<std::uint64_t> seen_;
 };
 
+// The byte order and layout a header names, and where its first IFD is;
+// nothing where the bytes are no TIFF header (or fewer than a header).
+struct tiff_header {
+  bool little = true;
+  const layout* widths = &classic;
+  std::uint64_t first_ifd = 0;
+};
+
+std::optional<tiff_header> read_header(std::span<const std::uint8_t> head) {
+  if (head.size() < header_size) return std::nullopt;
+  const bool little = head[0] == 'I' && head[1] == 'I', big_endian = head[0] == 'M' && head[1] == 'M';
+  if (!little && !big_endian) return std::nullopt;
+  const auto u16 = [&](std::size_t at) { return little ? load_u16le(&head[at]) : load_u16be(&head[at]); };
+  const auto u32 = [&](std::size_t at) { return little ? load_u32le(&head[at]) : load_u32be(&head[at]); };
+  const std::uint16_t version = u16(2);
+  if (version == classic_version) return tiff_header{little, &classic, u32(4)};
+  // BigTIFF: the size of an offset (8) and a zero word, then the first IFD's offset.
+  if (version != big_version || head.size() < big_header_size || u16(4) != 8 || u16(6) != 0) return std::nullopt;
+  const std::uint64_t first = little ? std::uint64_t{u32(12)} << 32 | u32(8) : std::uint64_t{u32(8)} << 32 | u32(12);
+  return tiff_header{little, &big, first};
+}
+
 }  // namespace
 
 bool starts_tiff(std::span<const std::uint8_t> head) {
-  if (head.size() < 8) return false;
-  const bool little = head[0] == 'I' && head[1] == 'I' && head[2] == 0x2A && head[3] == 0;
-  const bool big = head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 0x2A;
-  if (!little && !big) return false;
-  const std::uint32_t first = little ? static_cast<std::uint32_t>(head[4] | head[5] << 8 | head[6] << 16) |
-                                           static_cast<std::uint32_t>(head[7]) << 24
-                                     : static_cast<std::uint32_t>(head[4]) << 24 |
-                                           static_cast<std::uint32_t>(head[5] << 16 | head[6] << 8 | head[7]);
-  return first >= header_size;
+  const auto header = read_header(head);
+  return header && header->first_ifd >= (header->widths == &big ? big_header_size : header_size);
 }
 
 file_end tiff_end(byte_source& file) {
   byte_reader reader(file);
-  const auto head = reader.view(0, static_cast<std::size_t>(std::min<std::uint64_t>(header_size, reader.size())));
+  const auto head = reader.view(0, static_cast<std::size_t>(std::min<std::uint64_t>(big_header_size, reader.size())));
   if (head.size() < 4) return file_end::unsure("Anfang nicht erkannt");
-  const bool little = head[0] == 'I' && head[1] == 'I' && head[2] == 0x2A && head[3] == 0;
-  const bool big = head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 0x2A;
-  if (!little && !big) return file_end::unsure("Anfang nicht erkannt");
-  if (head.size() < header_size) return file_end::cut_off();
-  const std::uint64_t first = little ? *reader.u32le(4) : *reader.u32be(4);
-  tiff_walk walk(reader, little);
-  return walk.run(first);
+  const bool order = (head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M');
+  const bool little = head[0] == 'I';
+  const std::uint16_t version = little ? load_u16le(head.data() + 2) : load_u16be(head.data() + 2);
+  if (!order || (version != classic_version && version != big_version)) return file_end::unsure("Anfang nicht erkannt");
+  if (head.size() < (version == big_version ? big_header_size : header_size)) return file_end::cut_off();
+  const auto header = read_header(head);
+  if (!header) return file_end::broken("ungültiger TIFF-Kopf", 4);
+  const std::uint64_t header_end = header->widths == &big ? big_header_size : header_size;
+  tiff_walk walk(reader, header->little, *header->widths, header_end);
+  return walk.run(header->first_ifd);
 }
 
 }  // namespace rekuper::whole
