@@ -151,6 +151,13 @@ python3 -c 'import lzma; open("py.xz","wb").write(lzma.compress(open("small.txt"
 cp py.xz "$out/archive-python.xz"
 cat py.xz text.xz > streams.xz && cp streams.xz "$out/archive-xz-streams.xz"
 
+# --- lzma (the format before xz) ------------------------------------------------
+# python3's lzma in the old format (size not stored, an end marker); xz
+# --format=lzma -9 (a dictionary of 64 MiB). No tool here stores the size.
+python3 -c 'import lzma; open("py.lzma","wb").write(lzma.compress(open("text.txt","rb").read() + open("noise.bin","rb").read(), format=lzma.FORMAT_ALONE))'
+cp py.lzma "$out/archive-python.lzma"
+xz --format=lzma -9 -c big.txt > big.lzma && cp big.lzma "$out/archive-xz-alone.lzma"
+
 # --- 7z --------------------------------------------------------------------------
 # p7zip's 7z: LZMA2 with the header compressed (an encoded header), and with
 # the header plain (-mhc=off).

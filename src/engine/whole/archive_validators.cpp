@@ -6,6 +6,7 @@
 #include "gzip_end.hpp"
 #include "iso_end.hpp"
 #include "lz4_end.hpp"
+#include "lzma_end.hpp"
 #include "pdf_end.hpp"
 #include "sevenzip_end.hpp"
 #include "tar_end.hpp"
@@ -51,6 +52,7 @@ constexpr validator_row rows[] = {
     {".xz", xz_end, xz_starts},
     {".zst", zstd_end, zstd_starts},
     {".lz4", lz4_end, lz4_starts},
+    {".lzma", lzma_end, lzma_starts},
     // Archives.
     {".7z", sevenzip_end, sevenzip_starts},
     {".tar", tar_end, tar_starts},

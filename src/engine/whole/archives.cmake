@@ -10,6 +10,8 @@ set(WHOLE_ARCHIVE_SOURCES
   gzip_end.cpp
   iso_end.cpp
   lz4_end.cpp
+  lzma_end.cpp
+  lzma_stream.cpp
   pdf_syntax.cpp
   pdf_end.cpp
   sevenzip_end.cpp

@@ -8,6 +8,7 @@ set(WHOLE_ARCHIVE_TESTS
   gzip_end_test.cpp
   iso_end_test.cpp
   lz4_end_test.cpp
+  lzma_end_test.cpp
   pdf_end_test.cpp
   sevenzip_end_test.cpp
   tar_end_test.cpp
