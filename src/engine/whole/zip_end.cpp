@@ -160,6 +160,11 @@ class zip_walk {
     } else if (compressed != 0) {
       if (compressed > r_.size() - data) return fail(file_end::cut_off());
       data_end = data + compressed;
+      if (method == method_stored && !encrypted) {
+        data_crc = range_crc(r_, data, compressed);
+        if (!data_crc) return fail(file_end::cut_off());
+        data_size = compressed;
+      }
     } else if (method == method_stored && !encrypted) {
       const auto found = stored_descriptor(data);
       if (!found) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "crc32_table.hpp"
 #include "fixture_search.hpp"
 #include "sample_cases.hpp"
 #include "validators.hpp"
@@ -63,6 +64,43 @@ TEST(ZipEnd, DeflatedMemberWithItsSizesInTheLocalHeaderIsInflatedAndChecked) {
   EXPECT_EQ(found.state, end_state::damaged);
   EXPECT_GE(found.at, data);
   EXPECT_LT(found.at, data + 6005);
+}
+
+// One stored member that gives its sizes in the local header and again,
+// with its CRC, in a signed descriptor after its data (flag 8).
+bytes stored_with_descriptor(const bytes& content, std::uint32_t descriptor_crc) {
+  const std::string name = "a.txt";
+  bytes file;
+  put_le(file, 0, 0x04034B50), put_le(file, 4, 20, 2), put_le(file, 6, 8, 2), put_le(file, 8, 0, 2);
+  put_le(file, 14, 0), put_le(file, 18, content.size()), put_le(file, 22, content.size());
+  put_le(file, 26, name.size(), 2), put_le(file, 28, 0, 2);
+  file.insert(file.end(), name.begin(), name.end());
+  file.insert(file.end(), content.begin(), content.end());
+  const std::size_t descriptor = file.size();
+  put_le(file, descriptor, 0x08074B50), put_le(file, descriptor + 4, descriptor_crc);
+  put_le(file, descriptor + 8, content.size()), put_le(file, descriptor + 12, content.size());
+  const std::size_t central = file.size();
+  put_le(file, central, 0x02014B50), put_le(file, central + 4, 20, 2), put_le(file, central + 6, 20, 2);
+  put_le(file, central + 8, 8, 2), put_le(file, central + 16, descriptor_crc);
+  put_le(file, central + 20, content.size()), put_le(file, central + 24, content.size());
+  put_le(file, central + 28, name.size(), 2), put_le(file, central + 42, 0);
+  file.insert(file.end(), name.begin(), name.end());
+  const std::size_t end = file.size();
+  put_le(file, end, 0x06054B50), put_le(file, end + 8, 1, 2), put_le(file, end + 10, 1, 2);
+  put_le(file, end + 12, end - central), put_le(file, end + 16, central), put_le(file, end + 20, 0, 2);
+  return file;
+}
+
+TEST(ZipEnd, StoredMemberWithSizesAndADescriptorIsCheckedByTheDescriptorsCrc) {
+  const bytes content(3000, 'x');
+  const std::uint32_t crc = crc32_update(0, content);
+  const bytes good = stored_with_descriptor(content, crc);
+  const file_end whole = judged(zip_end, good);
+  ASSERT_EQ(whole.state, end_state::complete) << whole.reason;
+  EXPECT_EQ(whole.end, good.size());
+  const file_end wrong = judged(zip_end, stored_with_descriptor(content, crc ^ 1));
+  EXPECT_EQ(wrong.state, end_state::damaged);
+  EXPECT_EQ(wrong.at, 30u + 5);  // the member's data
 }
 
 TEST(ZipEnd, InflatedMemberWithWrongCrcIsDamaged) {
