@@ -16,7 +16,6 @@ in the data folder (zip/FILE0000.CHK, and folder/ if whole_run.py has not
 built it).
 """
 
-import argparse
 import os
 import statistics
 import struct
@@ -24,6 +23,8 @@ import subprocess
 import sys
 import time
 import zlib
+
+from whole_run import run_arguments
 
 GIB = 1 << 30
 ZIP_VERSION = "1"  # bump when the generator changes
@@ -76,11 +77,7 @@ def counts(argv):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", required=True, help="the Release build folder")
-    parser.add_argument("--data", required=True, help="where the benchmark data is kept")
-    parser.add_argument("--runs", type=int, default=11, help="runs per command (default 11)")
-    args = parser.parse_args()
+    args = run_arguments(__doc__).parse_args()
 
     bench_bin = os.path.join(os.path.abspath(args.build), "bench")
     maker = os.path.join(bench_bin, "rekuper_make_bench_data")

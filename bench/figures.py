@@ -7,6 +7,8 @@ nothing outside it is touched.
 
 import datetime
 import json
+import os
+import platform
 import re
 
 BEGIN = "<!-- figures: written by scripts/bench.sh at every run; edits between these markers are lost -->"
@@ -47,7 +49,26 @@ ROWS = [
     ("peak_200k_mib", "peak memory of a dry run over 200,000 entries, no report", "{:.1f} MiB", "below 32 MiB"),
     ("peak_1m_report_mib", "peak memory of a dry run over 1,000,000 entries with `--report FILE.json`",
      "{:.0f} MiB", "below 200 MiB"),
+    ("verify_vs_plain", "the run over the 10,000 files, copying, with `--verify` against without", "{:.2f} ×",
+     "at most 1.2 ×"),
+    ("walk_wav_vs_scan", "`--verify`'s walk of a WAV (RIFF chunks) against the deep scan of the same bytes",
+     "{:.0f} ×", "at least 0.5 ×"),
+    ("walk_mp4_vs_scan", "the same for an MP4 (boxes)", "{:.0f} ×", "at least 0.5 ×"),
+    ("walk_mkv_vs_scan", "the same for a Matroska file (EBML)", "{:.0f} ×", "at least 0.5 ×"),
+    ("walk_png_vs_scan", "the same for a PNG (chunks, each with its CRC-32)", "{:.2f} ×", "at least 0.5 ×"),
+    ("check_zip_mbs", "`--verify`'s check of a ZIP of text (members inflated), compressed bytes per second, one core",
+     "{:.0f} MB/s", "at least 150 MB/s"),
+    ("check_zip_decoded_mbs", "the same, inflated bytes per second", "{:.0f} MB/s", "at least 150 MB/s"),
+    ("check_jpeg_mbs", "the check of a JPEG (entropy-coded data to EOI), one core", "{:.0f} MB/s",
+     "at least 150 MB/s"),
+    ("check_flac_mbs", "the check of a FLAC (frames and their CRCs), one core", "{:.0f} MB/s", "at least 150 MB/s"),
+    ("check_ogg_mbs", "the check of an Ogg Vorbis (page CRCs), one core", "{:.0f} MB/s", "at least 150 MB/s"),
 ]
+
+
+def machine():
+    """The machine a run's figures come from, as the table names it."""
+    return f"{os.cpu_count()} cores, {platform.processor() or platform.machine()}, Linux {platform.release()}"
 
 
 def micro_figures(path):
@@ -119,5 +140,25 @@ def write(path, values, machine, runs):
         text = text[:start] + table(history) + text[end + len(END):]
     else:
         text = text.rstrip("\n") + "\n\n" + table(history) + "\n"
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def add_to_latest(path, values, machine, runs):
+    """Adds figures measured apart (the whole-file checks) to the latest run
+    of the table, or makes a run of them where the table has none of this
+    day and machine; then rewrites the table."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    start, end = text.find(BEGIN), text.find(END)
+    history = _history(text[start:end]) if 0 <= start < end else []
+    today = datetime.date.today().isoformat()
+    rounded = {key: round(value, 4) for key, value in values.items()}
+    if history and history[-1]["when"] == today and history[-1]["machine"] == machine:
+        history[-1]["values"].update(rounded)
+    else:
+        history = (history + [{"when": today, "machine": machine, "runs": runs, "values": rounded}])[-KEPT_RUNS:]
+    block = table(history)
+    text = text[:start] + block + text[end + len(END):] if 0 <= start < end else text.rstrip("\n") + "\n\n" + block + "\n"
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes_file.hpp"
 #include "deep_scan.hpp"
 #include "hex.hpp"
 #include "identify.hpp"
@@ -22,26 +23,7 @@
 namespace rekuper {
 namespace {
 
-// An open file over bytes in memory.
-class bytes_file : public open_file {
- public:
-  explicit bytes_file(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  io_result size() override { return {static_cast<std::int64_t>(bytes_.size()), 0}; }
-  io_result seek(std::int64_t offset) override {
-    position_ = static_cast<std::size_t>(std::min<std::int64_t>(offset, static_cast<std::int64_t>(bytes_.size())));
-    return {offset, 0};
-  }
-  io_result read(std::span<std::uint8_t> buffer) override {
-    const std::size_t count = std::min(buffer.size(), bytes_.size() - position_);
-    std::memcpy(buffer.data(), bytes_.data() + position_, count);
-    position_ += count;
-    return {static_cast<std::int64_t>(count), 0};
-  }
-
- private:
-  const std::vector<std::uint8_t>& bytes_;
-  std::size_t position_ = 0;
-};
+using bench::bytes_file;
 
 using bench::quiet_view;
 

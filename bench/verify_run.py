@@ -8,24 +8,17 @@ Medians of whole-process wall times, page cache hot. The folder is built
 once in the data folder (folder/, if whole_run.py has not built it).
 """
 
-import argparse
 import os
 import shutil
 import subprocess
 
-from whole_run import empty_folder, log, measure, median_ms, warm
+from whole_run import empty_folder, log, measure, median_ms, run_arguments, warm
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", required=True, help="the Release build folder")
-    parser.add_argument("--data", required=True, help="where the benchmark data is kept")
-    parser.add_argument("--runs", type=int, default=11, help="runs per command (default 11)")
-    args = parser.parse_args()
-
-    build = os.path.abspath(args.build)
+def compare(build, data, runs):
+    """Medians in ms of the run without and with --verify, and the verdict
+    lines of a run with it."""
     cli = os.path.join(build, "src", "cli", "rekuper-cli")
-    data = os.path.abspath(args.data)
     folder = os.path.join(data, "folder")
     out = os.path.join(data, "out-verify")
     if not os.path.isdir(folder):
@@ -38,9 +31,15 @@ def main():
     verdicts = subprocess.run([cli, "--verify", folder, out], stdout=subprocess.PIPE, text=True).stdout
     summary = ", ".join(line for line in verdicts.splitlines() if line.startswith("davon "))
     times = measure([("off", [cli, folder, out], lambda: empty_folder(out)),
-                     ("on", [cli, "--verify", folder, out], lambda: empty_folder(out))], args.runs)
+                     ("on", [cli, "--verify", folder, out], lambda: empty_folder(out))], runs)
     shutil.rmtree(out, ignore_errors=True)
-    off, on = median_ms(times["off"]), median_ms(times["on"])
+    return median_ms(times["off"]), median_ms(times["on"]), summary
+
+
+def main():
+    args = run_arguments(__doc__).parse_args()
+
+    off, on, summary = compare(os.path.abspath(args.build), os.path.abspath(args.data), args.runs)
     log("")
     log(f"Run over 10,000 small files, copying into an empty folder ({summary})")
     log(f"  without --verify              {off:9.1f} ms")

@@ -22,7 +22,6 @@ JSON output, go into the figures table of bench/README.md (figures.py).
 
 import argparse
 import os
-import platform
 import random
 import shutil
 import statistics
@@ -34,6 +33,15 @@ import figures
 
 GIB = 1 << 30
 DATA_VERSION = "1"  # bump when the generator changes
+
+
+def run_arguments(doc):
+    """The options of every comparison program of this folder."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", required=True, help="the Release build folder")
+    parser.add_argument("--data", required=True, help="where the benchmark data is kept")
+    parser.add_argument("--runs", type=int, default=11, help="runs per command (default 11)")
+    return parser
 
 
 def log(text):
@@ -161,10 +169,7 @@ def log_of(argv):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", required=True, help="the Release build folder")
-    parser.add_argument("--data", required=True, help="where the benchmark data is kept")
-    parser.add_argument("--runs", type=int, default=11, help="runs per command (default 11)")
+    parser = run_arguments(__doc__)
     parser.add_argument("--file-runs", type=int, default=3, help="runs of file(1) over the folder (default 3)")
     parser.add_argument("--literal-mib", type=int, default=16, help="prefix the literal scan reads (default 16)")
     parser.add_argument("--micro", help="the micro-benchmarks' JSON output, for the figures table")
@@ -186,8 +191,7 @@ def main():
     out_bare = os.path.join(data, "out-bare")
     empty_folder(out)
 
-    machine = (f"{os.cpu_count()} cores, {platform.processor() or platform.machine()}, "
-               f"Linux {platform.release()}")
+    machine = figures.machine()
     log(f"machine: {machine}; {args.runs} runs per command, medians of whole-process wall time")
     values = figures.micro_figures(args.micro) if args.micro else {}
     warm([office, folder])

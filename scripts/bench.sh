@@ -4,7 +4,8 @@
 # (rekuper-cli against cat, the literal block scan, file(1) and a bare
 # loop; peak memory on a 5 GiB sparse file; extended identification on
 # against off, its walk over a 1 GiB package against cat, crafted packages
-# against one read of them; a run with --verify against one without). The
+# against one read of them; the whole-file checks against the deep scan on
+# the same genuine files and a run with --verify against one without). The
 # data is built once, the same bytes every time, in build/bench-data (about
 # 2.2 GiB on disk). Every run rewrites the figures table of bench/README.md.
 # Not part of scripts/test.sh; the figures never fail anything.
@@ -29,7 +30,8 @@ done
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREKUPER_TESTS=OFF -DREKUPER_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target rekuper-cli rekuper_micro_bench rekuper_make_bench_data \
-  rekuper_literal_scan rekuper_bare_loop rekuper_scan_file rekuper_identify_run rekuper_crafted_zip >/dev/null
+  rekuper_literal_scan rekuper_bare_loop rekuper_scan_file rekuper_identify_run rekuper_crafted_zip \
+  rekuper_whole_against_scan >/dev/null
 if cmake --build "$build" --target help | grep -q rekuper_window_run; then
   cmake --build "$build" -j "$(nproc)" --target rekuper_window_run >/dev/null
 fi
@@ -45,4 +47,4 @@ echo "=== extended identification"
 python3 bench/extended_run.py --build "$build" --data build/bench-data --runs "$runs"
 echo
 echo "=== whole files (--verify)"
-python3 bench/verify_run.py --build "$build" --data build/bench-data --runs "$runs"
+python3 bench/whole_speed.py --build "$build" --data build/bench-data --runs "$runs"
