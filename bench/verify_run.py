@@ -15,23 +15,24 @@ import subprocess
 from whole_run import empty_folder, log, measure, median_ms, run_arguments, warm
 
 
-def compare(build, data, runs):
+def compare(build, data, runs, out=None, settle=True):
     """Medians in ms of the run without and with --verify, and the verdict
-    lines of a run with it."""
+    lines of a run with it; the copies go to out (default DATA/out-verify),
+    emptied before each run (and the disk settled, unless not)."""
     cli = os.path.join(build, "src", "cli", "rekuper-cli")
     folder = os.path.join(data, "folder")
-    out = os.path.join(data, "out-verify")
+    out = out or os.path.join(data, "out-verify")
     if not os.path.isdir(folder):
         os.makedirs(data, exist_ok=True)
         subprocess.run([os.path.join(build, "bench", "rekuper_make_bench_data"), "folder", folder, "10000"],
                        check=True)
     warm([folder])
 
-    empty_folder(out)
+    empty_folder(out, settle)
     verdicts = subprocess.run([cli, "--verify", folder, out], stdout=subprocess.PIPE, text=True).stdout
     summary = ", ".join(line for line in verdicts.splitlines() if line.startswith("davon "))
-    times = measure([("off", [cli, folder, out], lambda: empty_folder(out)),
-                     ("on", [cli, "--verify", folder, out], lambda: empty_folder(out))], runs)
+    times = measure([("off", [cli, folder, out], lambda: empty_folder(out, settle)),
+                     ("on", [cli, "--verify", folder, out], lambda: empty_folder(out, settle))], runs)
     shutil.rmtree(out, ignore_errors=True)
     return median_ms(times["off"]), median_ms(times["on"]), summary
 

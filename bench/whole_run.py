@@ -125,12 +125,14 @@ def warm(paths):
             run_quiet(["cat", path])
 
 
-def empty_folder(path):
+def empty_folder(path, settle=True):
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(path)
     # The runs flush their output at the end: what the one before left
-    # unwritten is not theirs to write out.
-    os.sync()
+    # unwritten is not theirs to write out. (Without settle, for an output
+    # folder in memory on a machine whose disk others keep busy.)
+    if settle:
+        os.sync()
 
 
 def measure(items, runs, outputs=None):

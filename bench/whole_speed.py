@@ -62,6 +62,9 @@ def main():
     parser = run_arguments(__doc__)
     parser.add_argument("--min-time", default="0.5", help="seconds per micro-benchmark (default 0.5)")
     parser.add_argument("--figures", default=os.path.join(HERE, "README.md"), help="the file with the table")
+    parser.add_argument("--out", help="where the runs copy to (default DATA/out-verify)")
+    parser.add_argument("--no-settle", action="store_true",
+                        help="no sync(2) before each run (with --out in memory, where others keep the disk busy)")
     args = parser.parse_args()
     build, data = os.path.abspath(args.build), os.path.abspath(args.data)
 
@@ -87,7 +90,7 @@ def main():
             values["check_zip_decoded_mbs"] = walk * inflated / os.path.getsize(path) / 1e6
             log(f"  {'':12} {inflated / 2**20:6.1f} MiB inflated: {values['check_zip_decoded_mbs']:.0f} MB/s")
 
-    off, on, summary = compare(build, data, args.runs)
+    off, on, summary = compare(build, data, args.runs, args.out, not args.no_settle)
     values["verify_vs_plain"] = on / off
     log(f"Run over the 10,000 files, copying ({summary}): {off:.1f} ms without --verify, {on:.1f} ms with "
         f"({on / off:.2f} x)")
