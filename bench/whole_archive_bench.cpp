@@ -86,6 +86,9 @@ constexpr std::int64_t text_size = 24 << 20;
 BENCHMARK_CAPTURE(BM_Validate, gzip, ".gz", "text.gz", "gzip -6 -k -c text.txt > text.gz", text_size)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Validate, zip_descriptors, ".zip", "stream.zip", "zip -q - text.txt | cat > stream.zip", text_size)
     ->Unit(benchmark::kMillisecond);
+// The old .lzma format: the stream decoded to its end marker.
+BENCHMARK_CAPTURE(BM_Validate, lzma, ".lzma", "text.lzma", "xz --format=lzma -6 -k -c text.txt > text.lzma", text_size)
+    ->Unit(benchmark::kMillisecond);
 // The sizes in the local headers: the text inflated, the noise (stored) summed.
 BENCHMARK_CAPTURE(BM_Validate, zip_sizes, ".zip", "sizes.zip", "zip -q sizes.zip text.txt noise.bin", text_size)
     ->Unit(benchmark::kMillisecond);

@@ -177,13 +177,32 @@ class window {
   bool holds(std::uint64_t distance) const { return distance <= std::min<std::uint64_t>(total_, capacity_); }
 
   void put(std::uint8_t b) {
-    if (pos_ == bytes_.size()) bytes_.resize(std::min(capacity_, std::max<std::size_t>(bytes_.size() * 2, 1u << 16)));
+    if (pos_ == bytes_.size()) grow();
     bytes_[pos_] = b;
     if (++pos_ == capacity_) pos_ = 0;
     ++total_;
   }
 
+  // count bytes from `distance` back, in runs that neither wrap nor pass
+  // what is held; byte by byte forwards, as a match that overlaps itself
+  // is meant.
+  void copy(std::size_t distance, std::size_t count) {
+    while (count > 0) {
+      if (pos_ == bytes_.size()) grow();
+      const std::size_t from = pos_ >= distance ? pos_ - distance : pos_ + capacity_ - distance;
+      const std::size_t run = std::min({count, bytes_.size() - pos_, capacity_ - from});
+      std::uint8_t* const b = bytes_.data();
+      for (std::size_t i = 0; i < run; ++i) b[pos_ + i] = b[from + i];
+      pos_ += run;
+      if (pos_ == capacity_) pos_ = 0;
+      total_ += run;
+      count -= run;
+    }
+  }
+
  private:
+  void grow() { bytes_.resize(std::min(capacity_, std::max<std::size_t>(bytes_.size() * 2, 1u << 16))); }
+
   std::vector<std::uint8_t> bytes_;
   std::size_t capacity_;
   std::size_t pos_ = 0;
@@ -342,7 +361,7 @@ lzma_stream_end decode_lzma(byte_reader& input, std::uint64_t start, const lzma_
     if (!out.holds(distance)) return finish(lzma_stream_end::outcome::too_large, "");
     std::uint64_t count = length + shortest_match;
     if (size && count > *size - done) return broken("mehr LZMA-Daten als angegeben");
-    for (; count > 0; --count) out.put(out.back(static_cast<std::size_t>(distance)));
+    out.copy(static_cast<std::size_t>(distance), static_cast<std::size_t>(count));
   }
 }
 
