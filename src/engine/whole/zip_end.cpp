@@ -182,6 +182,12 @@ class zip_walk {
   // give as many bytes as stated, with the stated CRC-32.
   std::optional<file_end> inflated_member(std::uint64_t header, std::uint64_t data, std::uint64_t compressed,
                                           std::uint64_t size, std::uint32_t crc) {
+    // Some writers mark an empty member deflated without giving it any data.
+    if (compressed == 0) {
+      if (size != 0) return file_end::broken("ungültige Größe eines Eintrags", header);
+      if (crc != 0) return file_end::broken("CRC-Fehler in einem Eintrag", data);
+      return std::nullopt;
+    }
     if (!inflater_) inflater_.emplace();
     const deflate_end stream = inflater_->decode(r_, data, data + compressed);
     if (r_.failed()) return file_end::cut_off();

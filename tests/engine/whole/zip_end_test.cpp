@@ -66,23 +66,25 @@ TEST(ZipEnd, DeflatedMemberWithItsSizesInTheLocalHeaderIsInflatedAndChecked) {
   EXPECT_LT(found.at, data + 6005);
 }
 
-// One stored member that gives its sizes in the local header and again,
-// with its CRC, in a signed descriptor after its data (flag 8).
-bytes stored_with_descriptor(const bytes& content, std::uint32_t descriptor_crc) {
+// A ZIP of one member whose local header gives its sizes and CRC; with flag
+// 8 they stand again in a signed descriptor after its data.
+bytes zip_of_one(std::uint16_t method, std::uint16_t flags, const bytes& data, std::uint64_t size, std::uint32_t crc) {
   const std::string name = "a.txt";
   bytes file;
-  put_le(file, 0, 0x04034B50), put_le(file, 4, 20, 2), put_le(file, 6, 8, 2), put_le(file, 8, 0, 2);
-  put_le(file, 14, 0), put_le(file, 18, content.size()), put_le(file, 22, content.size());
+  put_le(file, 0, 0x04034B50), put_le(file, 4, 20, 2), put_le(file, 6, flags, 2), put_le(file, 8, method, 2);
+  put_le(file, 14, crc), put_le(file, 18, data.size()), put_le(file, 22, size);
   put_le(file, 26, name.size(), 2), put_le(file, 28, 0, 2);
   file.insert(file.end(), name.begin(), name.end());
-  file.insert(file.end(), content.begin(), content.end());
-  const std::size_t descriptor = file.size();
-  put_le(file, descriptor, 0x08074B50), put_le(file, descriptor + 4, descriptor_crc);
-  put_le(file, descriptor + 8, content.size()), put_le(file, descriptor + 12, content.size());
+  file.insert(file.end(), data.begin(), data.end());
+  if (flags & 8) {
+    const std::size_t descriptor = file.size();
+    put_le(file, descriptor, 0x08074B50), put_le(file, descriptor + 4, crc);
+    put_le(file, descriptor + 8, data.size()), put_le(file, descriptor + 12, size);
+  }
   const std::size_t central = file.size();
   put_le(file, central, 0x02014B50), put_le(file, central + 4, 20, 2), put_le(file, central + 6, 20, 2);
-  put_le(file, central + 8, 8, 2), put_le(file, central + 16, descriptor_crc);
-  put_le(file, central + 20, content.size()), put_le(file, central + 24, content.size());
+  put_le(file, central + 8, flags, 2), put_le(file, central + 10, method, 2), put_le(file, central + 16, crc);
+  put_le(file, central + 20, data.size()), put_le(file, central + 24, size);
   put_le(file, central + 28, name.size(), 2), put_le(file, central + 42, 0);
   file.insert(file.end(), name.begin(), name.end());
   const std::size_t end = file.size();
@@ -94,13 +96,25 @@ bytes stored_with_descriptor(const bytes& content, std::uint32_t descriptor_crc)
 TEST(ZipEnd, StoredMemberWithSizesAndADescriptorIsCheckedByTheDescriptorsCrc) {
   const bytes content(3000, 'x');
   const std::uint32_t crc = crc32_update(0, content);
-  const bytes good = stored_with_descriptor(content, crc);
+  const bytes good = zip_of_one(0, 8, content, content.size(), crc);
   const file_end whole = judged(zip_end, good);
   ASSERT_EQ(whole.state, end_state::complete) << whole.reason;
   EXPECT_EQ(whole.end, good.size());
-  const file_end wrong = judged(zip_end, stored_with_descriptor(content, crc ^ 1));
+  const file_end wrong = judged(zip_end, zip_of_one(0, 8, content, content.size(), crc ^ 1));
   EXPECT_EQ(wrong.state, end_state::damaged);
   EXPECT_EQ(wrong.at, 30u + 5);  // the member's data
+}
+
+// An empty member marked deflated with no data at all: nothing to inflate,
+// but nothing may be claimed for it either.
+TEST(ZipEnd, EmptyDeflatedMemberWithoutData) {
+  const bytes empty;
+  const bytes file = zip_of_one(8, 0, empty, 0, 0);
+  const file_end whole = judged(zip_end, file);
+  ASSERT_EQ(whole.state, end_state::complete) << whole.reason;
+  EXPECT_EQ(whole.end, file.size());
+  EXPECT_EQ(judged(zip_end, zip_of_one(8, 0, empty, 10, 0)).state, end_state::damaged);
+  EXPECT_EQ(judged(zip_end, zip_of_one(8, 0, empty, 0, 0x1234)).state, end_state::damaged);
 }
 
 TEST(ZipEnd, InflatedMemberWithWrongCrcIsDamaged) {
