@@ -1,8 +1,8 @@
 #pragma once
-// Where a TIFF file (or a camera's raw file built on TIFF) ends: after the
-// furthest of its IFDs (the chain, SubIFDs, the Exif, GPS and
-// interoperability IFDs), the values they point to, and the strips, tiles
-// and embedded JPEG they name.
+// Where a TIFF file (classic or BigTIFF, or a camera's raw file built on
+// TIFF) ends: after the furthest of its IFDs (the chain, SubIFDs, the Exif,
+// GPS and interoperability IFDs), the values they point to, and the strips,
+// tiles and embedded JPEG they name.
 
 #include <cstdint>
 #include <span>
