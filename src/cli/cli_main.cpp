@@ -60,7 +60,9 @@ int cli_main(std::span<const std::string_view> args, file_system& files, const s
   // the log in a pipe (| tee) another process writes it to the screen,
   // and the two would mix.
   console_view::streams where;
-  where.log = parsed.report && parsed.report->to_stdout() ? &err : &out;
+  const bool log_on_err = parsed.report && parsed.report->to_stdout();
+  where.log = log_on_err ? &err : &out;
+  where.log_buffered = !(log_on_err ? streams.err_is_terminal : streams.out_is_terminal);
   const bool progress = !parsed.quiet && streams.out_is_terminal && streams.err_is_terminal;
   where.progress = progress ? &err : nullptr;
   where.log_shares_terminal = progress;
