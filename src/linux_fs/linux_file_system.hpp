@@ -3,8 +3,9 @@
 //
 // Folders: a run's folders are held open (held_folders.hpp) and every one
 // below a folder text is entered by its name from the folder above it,
-// never through a symbolic link; the output folder's text is opened anew
-// for each file.
+// never through a symbolic link; the output folder's text is looked at anew
+// for each file (a stat of its path, opened again where it names another
+// folder than the one held).
 // Listing: every entry whose name ends in ".chk" in any letter case,
 // whatever kind it is, sorted bytewise; a failing read of the folder ends
 // the listing with its error and keeps the names read before it.
