@@ -30,7 +30,7 @@ int write_report(const report_request& request, run_report report, file_system& 
   report.program = "rekuper-cli";
   report.version = package_version_text;
   if (!request.to_stdout()) return save_report(files, request.path, report);
-  const int error = out.write(report_json(report));
+  const int error = write_report_text(report, report_format::json, [&out](std::string_view piece) { return out.write(piece); });
   return error == 0 ? 0 : stream_write_fault(error);
 }
 
@@ -74,6 +74,7 @@ int cli_main(std::span<const std::string_view> args, file_system& files, const s
   view.set_options(parsed.options);
   recovery run(view, files);
   run.set_entries_kept(parsed.report.has_value());
+  run.set_entries_packed(true);  // only for the report written at the end
   // A report file is there from the run's start (run_state running), and
   // rewritten at its end, however it ends.
   if (parsed.report && !parsed.report->to_stdout())
