@@ -32,7 +32,7 @@ console_view::console_view(std::string input, std::string output, transfer choic
       output_(std::move(output)),
       choice_(choice),
       where_(where),
-      log_(*where.log, where.log_buffered) {}
+      log_(where.log, where.log_buffered) {}
 
 console_view::~console_view() { finish(); }
 

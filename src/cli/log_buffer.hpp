@@ -22,7 +22,8 @@ class log_buffer {
   static constexpr std::chrono::milliseconds max_wait{100};
   static constexpr std::size_t max_gathered = 64 * 1024;  // written once this much waits
 
-  log_buffer(console_output& to, bool buffered) : to_(to), buffered_(buffered) {}
+  // to: where the log goes (none where a view shows no log).
+  log_buffer(console_output* to, bool buffered) : to_(to), buffered_(buffered) {}
 
   // Takes text (whole lines); written now when at_once, when not buffered,
   // or when what waits is due. 0, or the error of the write made.
@@ -34,7 +35,7 @@ class log_buffer {
   bool empty() const { return gathered_.empty(); }
 
  private:
-  console_output& to_;
+  console_output* to_;
   bool buffered_;
   std::string gathered_;
   clock::time_point first_{};  // when the oldest text that waits came

@@ -28,7 +28,7 @@ const clock::time_point start{};
 
 TEST(LogBuffer, WhatWaitsGoesOutWithAnUrgentLineAfterMaxWaitAndAtTheFlush) {
   recorded_writes out;
-  log_buffer log(out, true);
+  log_buffer log(&out, true);
   EXPECT_EQ(log.add("a\n", false, start), 0);
   EXPECT_EQ(log.add("b\n", false, start + log_buffer::max_wait - std::chrono::milliseconds(1)), 0);
   EXPECT_EQ(log.due(start + log_buffer::max_wait - std::chrono::milliseconds(1)), 0);
@@ -55,7 +55,7 @@ TEST(LogBuffer, WhatWaitsGoesOutWithAnUrgentLineAfterMaxWaitAndAtTheFlush) {
 
 TEST(LogBuffer, ALargeGatheringIsWrittenWithoutWaiting) {
   recorded_writes out;
-  log_buffer log(out, true);
+  log_buffer log(&out, true);
   const std::string line(999, 'x');
   std::size_t added = 0;
   while (out.writes.empty()) {
@@ -69,7 +69,7 @@ TEST(LogBuffer, ALargeGatheringIsWrittenWithoutWaiting) {
 
 TEST(LogBuffer, UnbufferedEachTextIsWrittenAsItComesAndErrorsAreReturned) {
   recorded_writes out;
-  log_buffer log(out, false);
+  log_buffer log(&out, false);
   EXPECT_EQ(log.add("a\n", false, start), 0);
   out.error = ENOSPC;
   EXPECT_EQ(log.add("b\n", false, start), ENOSPC);
@@ -77,7 +77,7 @@ TEST(LogBuffer, UnbufferedEachTextIsWrittenAsItComesAndErrorsAreReturned) {
 
   recorded_writes failing;
   failing.error = EPIPE;
-  log_buffer gathered(failing, true);
+  log_buffer gathered(&failing, true);
   EXPECT_EQ(gathered.add("a\n", false, start), 0);
   EXPECT_EQ(gathered.add("b\n", true, start), EPIPE);
   EXPECT_TRUE(gathered.empty());  // not offered again

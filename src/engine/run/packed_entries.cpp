@@ -28,7 +28,7 @@ static_assert(sizeof(void*) != 8 || sizeof(report_entry) == text_fields.size() *
 
 void put_number(std::string& out, std::uint64_t value) {
   while (value >= 0x80) {
-    out += static_cast<char>(value & 0x7F | 0x80);
+    out += static_cast<char>((value & 0x7F) | 0x80);
     value >>= 7;
   }
   out += static_cast<char>(value);
