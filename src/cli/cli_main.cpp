@@ -30,7 +30,8 @@ int write_report(const report_request& request, run_report report, file_system& 
   report.program = "rekuper-cli";
   report.version = package_version_text;
   if (!request.to_stdout()) return save_report(files, request.path, report);
-  const int error = write_report_text(report, report_format::json, [&out](std::string_view piece) { return out.write(piece); });
+  const int error =
+      write_report_text(report, report_format::json, [&out](std::string_view piece) { return out.write(piece); });
   return error == 0 ? 0 : stream_write_fault(error);
 }
 

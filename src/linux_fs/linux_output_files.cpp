@@ -69,7 +69,8 @@ int linux_file_system::make_folder(const std::string& path) {
 }
 
 int linux_file_system::write_whole_file(const std::string& path, std::string_view content) {
-  return write_whole_file_in_pieces(path, [content](const std::function<int(std::string_view)>& put) { return put(content); });
+  return write_whole_file_in_pieces(
+      path, [content](const std::function<int(std::string_view)>& put) { return put(content); });
 }
 
 int linux_file_system::write_whole_file_in_pieces(const std::string& path, const piece_maker& make) {

@@ -162,7 +162,8 @@ TEST(ConsoleView, ABufferedLogWritesTransfersAtOnceAndTheRestByTheEnd) {
     run_options options;
     options.dry_run = c.dry_run;
     view.set_options(options);
-    for (const std::string& line : {header, unknown, found, unknown_after}) view.append_log(line.substr(0, line.size() - 1));
+    for (const std::string& line : {header, unknown, found, unknown_after})
+      view.append_log(line.substr(0, line.size() - 1));
     view.process_messages();  // well within the wait
     EXPECT_EQ(log.text(), c.written_before_end);
     view.finish();

@@ -47,9 +47,9 @@ TEST(WrittenFiles, APathIsFoundUnderEverySpellingThatFoldsAlike) {
       {"out", {"ärger", "pic0000.chk.jpg"}, names{"Ärger", "PIC0000.CHK.jpg"}},
       {"out", {"οδος.chk.TXT"}, names{"ΟΔΟΣ.CHK.txt"}},  // the final sigma folds as the other
       {"out", {"οδοσ.CHK.txt"}, names{"ΟΔΟΣ.CHK.txt"}},
-      {"out", {"oδος.chk.txt"}, std::nullopt},  // a Latin o
+      {"out", {"oδος.chk.txt"}, std::nullopt},              // a Latin o
       {"OUT", {"ärger", "pic0000.chk.jpg"}, std::nullopt},  // the output text as it is
-      {"out", {"a", "bc"}, std::nullopt},                    // the same bytes in other names
+      {"out", {"a", "bc"}, std::nullopt},                   // the same bytes in other names
       {"out", {"abc"}, std::nullopt},
       {"out", {"Ärger"}, std::nullopt},  // a beginning only
       {"out", {"Ärger", "PIC0000.CHK.jpg", "x"}, std::nullopt},

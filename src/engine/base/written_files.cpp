@@ -14,7 +14,9 @@ std::uint64_t mixed(std::uint64_t x) {  // the finaliser of splitmix64
   return x ^ (x >> 31);
 }
 
-std::uint64_t hash_of(const file_identity& identity) { return mixed(identity.device * 0x9E3779B97F4A7C15ull ^ identity.number); }
+std::uint64_t hash_of(const file_identity& identity) {
+  return mixed(identity.device * 0x9E3779B97F4A7C15ull ^ identity.number);
+}
 
 // FNV-1a over the output's number and every folded name with a NUL after it.
 std::uint64_t hash_of(std::uint32_t output, std::span<const std::string> folded) {

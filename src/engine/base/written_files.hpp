@@ -39,8 +39,7 @@ class written_files {
   bool has(const file_identity& identity) const;
   // The path below output that this run wrote and that differs from names
   // at most in letter case (the very names included); none when none.
-  std::optional<std::vector<std::string>> written_as(std::string_view output,
-                                                     std::span<const std::string> names) const;
+  std::optional<std::vector<std::string>> written_as(std::string_view output, std::span<const std::string> names) const;
 
  private:
   struct path_entry {
@@ -55,10 +54,10 @@ class written_files {
   void grow_paths();
 
   std::vector<file_identity> identities_;  // open hash table; a zero identity marks a free slot
-  std::size_t identity_count_ = 0;  // in the table
+  std::size_t identity_count_ = 0;         // in the table
   std::size_t added_ = 0;
-  bool zero_identity_ = false;  // the one identity the table cannot hold
-  std::vector<std::string> outputs_;      // the output folder texts written below
+  bool zero_identity_ = false;        // the one identity the table cannot hold
+  std::vector<std::string> outputs_;  // the output folder texts written below
   std::vector<path_entry> paths_;
   std::vector<std::uint32_t> path_slots_;  // open hash table of paths_ indexes + 1; 0 marks a free slot
   std::string names_;

@@ -14,16 +14,16 @@ namespace {
 constexpr std::array text_fields = {&report_entry::filename, &report_entry::extension, &report_entry::basis,
                                     &report_entry::target,   &report_entry::error,     &report_entry::sha256,
                                     &report_entry::state,    &report_entry::detail,    &report_entry::split_from};
-constexpr std::array number_fields = {&report_entry::size,         &report_entry::modified,
-                                      &report_entry::logical_size, &report_entry::slack_bytes,
-                                      &report_entry::cluster_size, &report_entry::further_files,
-                                      &report_entry::part};
+constexpr std::array number_fields = {
+    &report_entry::size,         &report_entry::modified,      &report_entry::logical_size, &report_entry::slack_bytes,
+    &report_entry::cluster_size, &report_entry::further_files, &report_entry::part};
 static_assert(text_fields.size() + number_fields.size() <= 32, "the bits of one mask");
 // A field added to report_entry but not to the lists above would be lost
 // here: on the 64-bit platforms the size of the entry tells.
-static_assert(sizeof(void*) != 8 || sizeof(report_entry) == text_fields.size() * sizeof(std::string) +
-                                                                number_fields.size() * sizeof(std::optional<std::int64_t>) +
-                                                                sizeof(std::int64_t),
+static_assert(sizeof(void*) != 8 ||
+                  sizeof(report_entry) == text_fields.size() * sizeof(std::string) +
+                                              number_fields.size() * sizeof(std::optional<std::int64_t>) +
+                                              sizeof(std::int64_t),
               "every field of report_entry is packed");
 
 void put_number(std::string& out, std::uint64_t value) {

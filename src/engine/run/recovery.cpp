@@ -352,7 +352,8 @@ bool recovery::examine_entry(entry_work& work) {
   }
   if (!identified) {
     work.record.action = entry_action::not_identified;
-    if (options_.extended) view_.append_log(std::string(not_identified_mark) + display_path(work.shown) + " nicht erkannt");
+    if (options_.extended)
+      view_.append_log(std::string(not_identified_mark) + display_path(work.shown) + " nicht erkannt");
     return false;
   }
   work.identified = true;
