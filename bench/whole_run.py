@@ -21,6 +21,7 @@ JSON output, go into the figures table of bench/README.md (figures.py).
 """
 
 import argparse
+import ctypes
 import os
 import platform
 import random
@@ -122,7 +123,11 @@ def empty_folder(path):
     os.makedirs(path)
     # The runs flush their output at the end: what the one before left
     # unwritten is not theirs to write out.
-    os.sync()
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        ctypes.CDLL(None, use_errno=True).syncfs(fd)
+    finally:
+        os.close(fd)
 
 
 def measure(items, runs, outputs=None):
