@@ -36,6 +36,8 @@ void expect_same(const report_entry& got, const report_entry& want) {
   EXPECT_EQ(got.further_files, want.further_files);
   EXPECT_EQ(got.part, want.part);
   EXPECT_EQ(got.split_from, want.split_from);
+  EXPECT_EQ(got.parts, want.parts);
+  EXPECT_EQ(got.joined_into, want.joined_into);
 }
 
 report_entry every_field_set(int i) {
@@ -45,7 +47,7 @@ report_entry every_field_set(int i) {
   e.modified = -1 - i;  // before 1970
   e.extension = "jpg";
   e.basis = "18";
-  e.action = static_cast<entry_action>(i % 7);
+  e.action = static_cast<entry_action>(i % 8);  // every action
   e.target = "sub/FILE" + std::to_string(i) + ".CHK.jpg";
   e.error = "Datenträger voll";
   e.sha256 = std::string(64, 'a');
@@ -57,6 +59,8 @@ report_entry every_field_set(int i) {
   e.further_files = 0;  // known to be none: not the same as unknown
   e.part = 2;
   e.split_from = "sub/FILE0.CHK";
+  e.parts = {"sub/FILE" + std::to_string(i) + ".CHK", "", "sub/FILE9.CHK"};  // an empty one among them
+  e.joined_into = "sub/FILE1.CHK";
   return e;
 }
 
@@ -96,7 +100,8 @@ TEST(PackedEntries, AReportWritesThemAsItWritesTheSameEntriesUnpacked) {
   run_report plain;
   plain.program = "rekuper-cli";
   plain.options.hash = true;
-  plain.options.verify = true;  // every column
+  plain.options.verify = true;
+  plain.options.join = true;  // every column
   for (int i = 0; i < 12000; ++i) plain.entries.push_back(every_field_set(i));
   plain.entries[5].filename = "sub/X\xFF.CHK";  // a name that needs its bytes
   run_report packed = plain;
