@@ -132,7 +132,8 @@ TEST(PackedEntries, AReportWritesThemAsItWritesTheSameEntriesUnpacked) {
   run_report both = packed;
   both.entries.push_back(every_field_set(-1));
   const std::string json = report_json(both);
-  EXPECT_LT(json.find("sub/FILE-1.CHK"), json.find("sub/FILE0.CHK\""));
+  ASSERT_NE(json.find("FILE-1.CHK"), std::string::npos);  // the folders joined by the platform's separator
+  EXPECT_LT(json.find("FILE-1.CHK"), json.find("FILE0.CHK"));
 }
 
 }  // namespace
