@@ -21,6 +21,7 @@ JSON output, go into the figures table of bench/README.md (figures.py).
 """
 
 import argparse
+import ctypes
 import os
 import random
 import shutil
@@ -130,9 +131,15 @@ def empty_folder(path, settle=True):
     os.makedirs(path)
     # The runs flush their output at the end: what the one before left
     # unwritten is not theirs to write out. (Without settle, for an output
-    # folder in memory on a machine whose disk others keep busy.)
+    # folder in memory on a machine whose disk others keep busy.) Only the
+    # output's own file system is flushed: a sync of all of them waits on
+    # whatever else the machine writes.
     if settle:
-        os.sync()
+        fd = os.open(path, os.O_RDONLY)
+        try:
+            ctypes.CDLL(None, use_errno=True).syncfs(fd)
+        finally:
+            os.close(fd)
 
 
 def measure(items, runs, outputs=None):

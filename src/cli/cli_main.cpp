@@ -30,7 +30,8 @@ int write_report(const report_request& request, run_report report, file_system& 
   report.program = "rekuper-cli";
   report.version = package_version_text;
   if (!request.to_stdout()) return save_report(files, request.path, report);
-  const int error = out.write(report_json(report));
+  const int error =
+      write_report_text(report, report_format::json, [&out](std::string_view piece) { return out.write(piece); });
   return error == 0 ? 0 : stream_write_fault(error);
 }
 
@@ -60,7 +61,9 @@ int cli_main(std::span<const std::string_view> args, file_system& files, const s
   // the log in a pipe (| tee) another process writes it to the screen,
   // and the two would mix.
   console_view::streams where;
-  where.log = parsed.report && parsed.report->to_stdout() ? &err : &out;
+  const bool log_on_err = parsed.report && parsed.report->to_stdout();
+  where.log = log_on_err ? &err : &out;
+  where.log_buffered = !(log_on_err ? streams.err_is_terminal : streams.out_is_terminal);
   const bool progress = !parsed.quiet && streams.out_is_terminal && streams.err_is_terminal;
   where.progress = progress ? &err : nullptr;
   where.log_shares_terminal = progress;
@@ -72,6 +75,7 @@ int cli_main(std::span<const std::string_view> args, file_system& files, const s
   view.set_options(parsed.options);
   recovery run(view, files);
   run.set_entries_kept(parsed.report.has_value());
+  run.set_entries_packed(true);  // only for the report written at the end
   // A report file is there from the run's start (run_state running), and
   // rewritten at its end, however it ends.
   if (parsed.report && !parsed.report->to_stdout())

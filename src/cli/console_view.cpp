@@ -28,7 +28,11 @@ std::string fit(std::string text, int columns) {
 }  // namespace
 
 console_view::console_view(std::string input, std::string output, transfer choice, streams where)
-    : input_(std::move(input)), output_(std::move(output)), choice_(choice), where_(where) {}
+    : input_(std::move(input)),
+      output_(std::move(output)),
+      choice_(choice),
+      where_(where),
+      log_(where.log, where.log_buffered) {}
 
 console_view::~console_view() { finish(); }
 
@@ -40,7 +44,13 @@ void console_view::append_log(std::string_view line) {
   }
   std::string text(line);
   text += '\n';
-  const int error = where_.log->write(text);
+  // With copies or moves the log may be the only record of where files
+  // went: such lines do not wait.
+  const bool transfers = choice_ != transfer::none && !options_.dry_run;
+  took(log_.add(text, transfers && !line.starts_with(not_identified_mark)));
+}
+
+void console_view::took(int error) {
   if (error == 0) return;
   if (log_error_ == 0) log_error_ = stream_write_fault(error);
   if (error == EPIPE || error == error_abandoned) {
@@ -73,6 +83,7 @@ std::string console_view::progress_text() const {
 }
 
 void console_view::process_messages() {
+  if (!log_ended_) took(log_.due());
   if (where_.progress == nullptr || !dirty_) return;
   const auto now = std::chrono::steady_clock::now();
   if (shown_ && now - last_draw_ < redraw_interval) return;
@@ -106,6 +117,7 @@ void console_view::erase() {
 }
 
 void console_view::finish() {
+  if (!log_ended_) took(log_.flush());
   if (where_.progress != nullptr) erase();
 }
 

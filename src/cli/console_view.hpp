@@ -1,6 +1,9 @@
 #pragma once
 // The run's controls on a console: the log goes to its stream line by line,
-// as it is written; a progress line, where there is one, shows the caption
+// as it is written, or, on a pipe or in a file, gathered (log_buffer.hpp):
+// then every line of a run that copies or moves is written at once but those
+// of files not identified, which tell of no transfer, and every line of a
+// dry run within a tenth of a second. A progress line, where there is one, shows the caption
 // and, while a container check runs, its status text and percentage. That
 // line is redrawn at most a few dozen times a second and cleared at the
 // end. A log whose reader has gone (a closed pipe) stops the run.
@@ -15,6 +18,7 @@
 
 #include "bar_range.hpp"
 #include "console_output.hpp"
+#include "log_buffer.hpp"
 #include "run_view.hpp"
 
 namespace rekuper::cli {
@@ -33,6 +37,8 @@ class console_view : public run_view {
     // Raised when the log's reader has gone: the run then ends as if
     // interrupted.
     std::atomic<bool>* stop_run = nullptr;
+    // The log goes to a pipe or a file: its lines are gathered.
+    bool log_buffered = false;
   };
 
   console_view(std::string input, std::string output, transfer choice, streams where);
@@ -62,7 +68,8 @@ class console_view : public run_view {
   void set_status_text(std::string_view text) override;
   void process_messages() override;
 
-  // Removes the progress line, if one is shown.
+  // Writes what the log gathered and removes the progress line, if one is
+  // shown.
   void finish();
   // The error of the first failed write of the log, 0 while none failed.
   int log_error() const { return log_error_; }
@@ -103,6 +110,7 @@ class console_view : public run_view {
   };
 
   void changed() { dirty_ = true; }
+  void took(int log_write_error);
   void draw();
   void erase();
 
@@ -112,6 +120,7 @@ class console_view : public run_view {
   transfer choice_;
   run_options options_;
   streams where_;
+  log_buffer log_;
   bar run_{*this};
   bar scan_{*this};
   std::string caption_;

@@ -120,6 +120,18 @@ held_folders::use held_folders::enter(folder_ref folder) {
 
 held_folders::use held_folders::enter_anew(folder_ref folder) {
   const folder_ref text = places_.top(folder);
+  // Where the text still names the folder held, a look at the path tells
+  // so without opening it again (a run copies thousands of files into it).
+  // The look does not follow a last name that is a symbolic link: such a
+  // text, and any look that fails, is opened as before.
+  if (const held& entry = at(text); entry.fd >= 0 && entry.known) {
+    struct stat now {};
+    if (calls_.lstat(AT_FDCWD, places_.name(text).c_str(), now).ok() && S_ISDIR(now.st_mode) &&
+        now.st_dev == entry.device && now.st_ino == entry.node) {
+      at(text).last_use = ++clock_;
+      return enter(folder);
+    }
+  }
   int fd = -1;
   struct stat status {};
   if (const int error = open_text(text, fd, status); error != 0) return use(nullptr, folder, -1, error);

@@ -55,8 +55,10 @@ class held_folders {
   // The folder, opened where it is not held.
   use enter(folder_ref folder);
   // The same for a folder that a run writes into: the folder text it stands
-  // below is opened anew from its text, and when that is another folder now
-  // than the one held, every folder held below it is let go.
+  // below is looked at anew (an lstat of its path against the folder held,
+  // opened anew where it is another or none is held), and when that is
+  // another folder now than the one held, every folder held below it is let
+  // go.
   use enter_anew(folder_ref folder);
 
  private:

@@ -241,8 +241,8 @@ bool linux_file_system::written_this_run(place target, folder_ref to, const stru
     return true;
   std::vector<std::string> names = places().names_below_top(to);
   names.push_back(target.name);
-  const std::vector<std::string>* written = written_.written_as(folder_path(places().top(to)), names);
-  if (written == nullptr) return false;
+  const std::optional<std::vector<std::string>> written = written_.written_as(folder_path(places().top(to)), names);
+  if (!written) return false;
   // Written under a path that differs only in case: where a name of it
   // differs, either the very name is in its folder (an entry of its own) or
   // that folder ignores case, and it is the same file.

@@ -3,8 +3,9 @@
 //
 // Folders: a run's folders are held open (held_folders.hpp) and every one
 // below a folder text is entered by its name from the folder above it,
-// never through a symbolic link; the output folder's text is opened anew
-// for each file.
+// never through a symbolic link; the output folder's text is looked at anew
+// for each file (an lstat of its path, opened again where it names another
+// folder than the one held).
 // Listing: every entry whose name ends in ".chk" in any letter case,
 // whatever kind it is, sorted bytewise; a failing read of the folder ends
 // the listing with its error and keeps the names read before it.
@@ -110,6 +111,7 @@ class linux_file_system : public file_system {
   int make_folder(const std::string& path) override;
   // A hidden temporary file in the same folder, flushed, renamed over path.
   int write_whole_file(const std::string& path, std::string_view content) override;
+  int write_whole_file_in_pieces(const std::string& path, const piece_maker& make) override;
   std::string full_path(const std::string& path) override;
 
 

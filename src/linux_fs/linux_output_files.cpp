@@ -69,6 +69,11 @@ int linux_file_system::make_folder(const std::string& path) {
 }
 
 int linux_file_system::write_whole_file(const std::string& path, std::string_view content) {
+  return write_whole_file_in_pieces(
+      path, [content](const std::function<int(std::string_view)>& put) { return put(content); });
+}
+
+int linux_file_system::write_whole_file_in_pieces(const std::string& path, const piece_maker& make) {
   const std::string folder = folder_part(path);
   std::string temporary;
   int fd = -1;
@@ -82,15 +87,17 @@ int linux_file_system::write_whole_file(const std::string& path, std::string_vie
   if (fd < 0) return EEXIST;
 
   // The temporary file goes again on every way out but the last.
-  int error = 0;
-  auto rest = std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
-  while (error == 0 && !rest.empty()) {
-    const os_result put = calls_.write(fd, rest);
-    if (put.error == EINTR) continue;
-    if (!put.ok()) error = put.error;
-    else if (put.value == 0) error = ENOSPC;
-    else rest = rest.subspan(static_cast<std::size_t>(put.value));
-  }
+  int error = make([&](std::string_view piece) {
+    auto rest = std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
+    while (!rest.empty()) {
+      const os_result put = calls_.write(fd, rest);
+      if (put.error == EINTR) continue;
+      if (!put.ok()) return put.error;
+      if (put.value == 0) return ENOSPC;
+      rest = rest.subspan(static_cast<std::size_t>(put.value));
+    }
+    return 0;
+  });
   if (error == 0) {
     os_result flushed;
     do flushed = calls_.fsync(fd);

@@ -354,8 +354,8 @@ bool win32_file_system::written_this_run(folder_ref to, const std::string& targe
   if (written_.has(existing)) return true;
   std::vector<std::string> names = places().names_below_top(to);
   names.push_back(target);
-  const std::vector<std::string>* written = written_.written_as(folder_path(places().top(to)), names);
-  if (written == nullptr) return false;
+  const std::optional<std::vector<std::string>> written = written_.written_as(folder_path(places().top(to)), names);
+  if (!written) return false;
   std::string path = folder_path(places().top(to));
   for (std::size_t at = 0; at < names.size(); ++at) {
     path = join_path(path, names[at]);

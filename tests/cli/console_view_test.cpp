@@ -135,5 +135,42 @@ TEST(ConsoleView, ALogWhoseReaderHasGoneStopsTheRun) {
   }
 }
 
+// On a pipe or in a file the log is gathered: a run that copies or moves
+// writes each line at once but those of files not identified (which go with
+// the next line written), a dry run
+// writes nothing before it pauses a tenth of a second after its first line
+// or ends; the end writes everything, in order.
+TEST(ConsoleView, ABufferedLogWritesTransfersAtOnceAndTheRestByTheEnd) {
+  struct case_ {
+    transfer choice;
+    bool dry_run;
+    std::string written_before_end;
+    int writes;
+  };
+  const std::string header = "Geht los...\n";
+  const std::string unknown = " ??? FILE0000.CHK nicht erkannt\n";
+  const std::string found = " --> FILE0001.CHK als .jpg identifiziert\n";
+  const std::string unknown_after = " ??? FILE0002.CHK nicht erkannt\n";
+  for (const case_& c : {case_{transfer::copy, false, header + unknown + found, 3},
+                         case_{transfer::move, false, header + unknown + found, 3},
+                         case_{transfer::copy, true, "", 1}}) {
+    SCOPED_TRACE(c.dry_run ? "dry run" : c.choice == transfer::copy ? "copy" : "move");
+    captured_stream log;
+    console_view::streams where{log.file(), nullptr, false, 80};
+    where.log_buffered = true;
+    console_view view("in", "out", c.choice, where);
+    run_options options;
+    options.dry_run = c.dry_run;
+    view.set_options(options);
+    for (const std::string& line : {header, unknown, found, unknown_after})
+      view.append_log(line.substr(0, line.size() - 1));
+    view.process_messages();  // well within the wait
+    EXPECT_EQ(log.text(), c.written_before_end);
+    view.finish();
+    EXPECT_EQ(log.text(), header + unknown + found + unknown_after);
+    EXPECT_EQ(log.writes, c.writes);
+  }
+}
+
 }  // namespace
 }  // namespace rekuper::cli

@@ -178,6 +178,62 @@ TEST(StoppedRuns, AClosedLogPipeEndsTheRunWithStatusOneAndItsReport) {
   expect_each_file_in_one_place(dir, f.names);
 }
 
+// The log in a pipe is gathered, but a line that tells where a file went
+// is on the pipe before the file is moved: with --move and no report the log
+// is the only record of it. A signal then ends the run with 130, and what waited
+// is written before it ends: every moved file has its line, and the lines of
+// the files not identified are all there.
+TEST(StoppedRuns, TheLineOfATransferIsOnThePipeWhileTheRunGoesOn) {
+  const testing::watchdog guard("a run whose log is gathered", std::chrono::seconds(60));
+  temp_folder dir;
+  const std::string in = dir.folder("in");
+  dir.folder("out");
+  char name[32];
+  std::vector<std::string> pictures, unknown;
+  for (int i = 0; i < 3000; ++i) {
+    std::snprintf(name, sizeof name, "FILE%04d.CHK", i);
+    (i % 3 == 0 ? unknown : pictures).push_back(name);
+    write_file(in + "/" + name, i % 3 == 0 ? testing::bytes(256, 0x01) : testing::jpeg_sample());
+  }
+  cli_process cli(dir, {"--move", "--extended", in, dir / "out"}, RLIM_INFINITY, cli_process::stdout_to::pipe);
+  std::string log;
+  while (log.find(" --> FILE0001.CHK als .jpg identifiziert\n") == std::string::npos) {
+    const std::string part = cli.read_pipe(std::chrono::milliseconds(10));
+    log += part;
+    ASSERT_TRUE(!part.empty() || log.find("Ende :)") == std::string::npos) << log;
+  }
+  EXPECT_NE(log.find(" ??? FILE0000.CHK nicht erkannt\n --> FILE0001.CHK"), std::string::npos) << "in order";
+  const auto line_of = [](const std::string& target) {
+    return " --> " + target.substr(0, 12) + " als .jpg identifiziert\n";
+  };
+  // A file in the output folder had its line on the pipe before it came
+  // there: what a kill would leave of the log names it.
+  for (int look = 0; look < 5; ++look) {
+    const std::vector<std::string> there = dir.names("out");
+    log += cli.read_pipe();
+    for (const std::string& target : there) EXPECT_NE(log.find(line_of(target)), std::string::npos) << target;
+  }
+  cli.signal(SIGTERM);
+  for (std::string part; !(part = cli.read_pipe(std::chrono::seconds(5))).empty();) log += part;
+  const testing::child_result result = cli.wait();
+  EXPECT_EQ(result.exit_status, 130) << "the run was still going when the line came\n" << log;
+  const std::vector<std::string> lines = lines_of(log);
+  ASSERT_NE(std::find(lines.begin(), lines.end(), " !!! Abgebrochen"), lines.end()) << log;
+  EXPECT_EQ(lines.back(), std::string(26, '-'));
+  const std::vector<std::string> moved = dir.names("out");
+  EXPECT_LT(moved.size(), pictures.size()) << "the run stopped";
+  for (const std::string& target : moved)
+    EXPECT_NE(log.find(line_of(target)), std::string::npos) << target;
+  const std::size_t examined = examined_in(log);
+  std::size_t unknown_examined = 0;
+  for (const std::string& entry : unknown)
+    if (std::stoul(entry.substr(4, 4)) < examined) {
+      ++unknown_examined;
+      EXPECT_NE(log.find(" ??? " + entry + " nicht erkannt\n"), std::string::npos) << entry;
+    }
+  EXPECT_EQ(count_of(log, " ??? "), unknown_examined);
+}
+
 // A signal while the log waits for a reader that does not read: a second
 // at most, then the run ends with 130 and drops the rest of its log; a
 // reader that resumes within the second gets every line whole, up to the

@@ -135,6 +135,30 @@ TEST(SwappedFolders, AnOutputSubfolderSwappedForALinkReceivesNoLaterCopy) {
   }
 }
 
+// The output folder is held between copies, but its text is looked at for
+// each one: when it names another folder now (the old one renamed away and a
+// new one made there, or a link to another folder put there), the later
+// copies go into the folder it names.
+TEST(SwappedFolders, TheOutputFolderTextNamingAnotherFolderGetsTheLaterCopies) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link put at the text" : "a new folder at the text");
+    swap_run r(0);
+    r.view.chosen.recursive = false;
+    for (const char* name : {"A.CHK", "B.CHK", "C.CHK"}) write_file(r.in + "/" + name, testing::jpeg_sample());
+    const std::string now_named = link ? r.dir.folder("linked") : r.out;
+    r.calls.when = [](const testing::os_call& c) { return c.kind == "open" && c.path == std::string("B.CHK"); };
+    r.calls.swap = [&] {
+      std::filesystem::rename(r.out, r.out + ".old");
+      if (link) std::filesystem::create_directory_symlink(now_named, r.out);
+      else std::filesystem::create_directory(r.out);
+    };
+    EXPECT_FALSE(r.run().failures());
+    EXPECT_FALSE(r.calls.swap);
+    EXPECT_EQ(tree_of(r.out + ".old"), std::vector<std::string>{"A.CHK.jpg"});
+    EXPECT_EQ(tree_of(now_named), (std::vector<std::string>{"B.CHK.jpg", "C.CHK.jpg"}));
+  }
+}
+
 TEST(SwappedFolders, ADeepTreeIsWalkedAndCopiedWithFewFoldersOpenAndOneNameAtATime) {
   constexpr int depth = 150;  // more than the folders held open
   swap_run r(0);

@@ -64,6 +64,17 @@ int file_system::restore_leftover(folder_ref, const std::string&, std::string&) 
 
 int file_system::write_whole_file(const std::string&, std::string_view) { return ENOSYS; }
 
+int file_system::write_whole_file_in_pieces(const std::string& path, const piece_maker& make) {
+  std::string content;
+  if (const int error = make([&content](std::string_view piece) {
+        content += piece;
+        return 0;
+      });
+      error != 0)
+    return error;
+  return write_whole_file(path, content);
+}
+
 std::string join_path(std::string_view folder, std::string_view name) {
   std::string path(folder);
   const bool ends_in_separator =

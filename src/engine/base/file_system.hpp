@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -353,6 +354,12 @@ class file_system {
   // once complete, replacing a file of that name: a failure leaves no
   // partial file and an old file as it was.
   virtual int write_whole_file(const std::string& path, std::string_view content);
+  // The same for content made piece by piece: make hands every piece, in
+  // order, to the function it is given (which returns 0 or an error) and
+  // returns 0 or the first error. By default the pieces are gathered and
+  // written at once.
+  using piece_maker = std::function<int(const std::function<int(std::string_view)>&)>;
+  virtual int write_whole_file_in_pieces(const std::string& path, const piece_maker& make);
 
   // The folder text as a full path, for its name (a "." or ".." given as
   // the folder); by default as given.

@@ -7,7 +7,8 @@ namespace rekuper {
 
 int save_report(file_system& files, const std::string& path, const run_report& report) {
   const report_format format = report_format_for(path).value_or(report_format::csv);
-  return files.write_whole_file(path, report_text(report, format));
+  return files.write_whole_file_in_pieces(
+      path, [&](const std::function<int(std::string_view)>& put) { return write_report_text(report, format, put); });
 }
 
 void save_last_report(const recovery& run, run_view& view, file_system& files, const std::string& path,

@@ -174,52 +174,37 @@ std::string_view transfer_word(transfer choice) {
 
 const char* json_bool(bool value) { return value ? "true" : "false"; }
 
-}  // namespace
+// What a writer makes is handed on in pieces of about this size.
+constexpr std::size_t piece_size = std::size_t{1} << 20;
 
-std::string_view action_word(entry_action action) {
-  switch (action) {
-    case entry_action::copied:
-      return "copied";
-    case entry_action::moved:
-      return "moved";
-    case entry_action::identified:
-      return "identified";
-    case entry_action::not_identified:
-      return "not_identified";
-    case entry_action::skipped_folder:
-      return "skipped_folder";
-    case entry_action::kept_name:
-      return "kept_name";
-    case entry_action::joined:
-      return "joined";
-    case entry_action::failed:
-      break;
+// Hands on what out holds once it is a piece; 0 or put's error.
+int hand_on(std::string& out, const report_pieces& put, std::size_t at_least = piece_size) {
+  if (out.size() < at_least || out.empty()) return 0;
+  const int error = put(out);
+  out.clear();
+  return error;
+}
+
+// Every entry of the report in its order, the packed ones after the others;
+// each returns 0 or an error that stops the walk.
+template <typename Each>
+int each_entry(const run_report& report, Each each) {
+  for (const report_entry& entry : report.entries)
+    if (const int error = each(entry); error != 0) return error;
+  report_entry unpacked;
+  for (std::size_t i = 0; i < report.packed.size(); ++i) {
+    report.packed.get(i, unpacked);
+    if (const int error = each(unpacked); error != 0) return error;
   }
-  return "failed";
+  return 0;
 }
 
-std::string_view run_state_word(run_state state) {
-  switch (state) {
-    case run_state::running:
-      return "running";
-    case run_state::interrupted:
-      return "interrupted";
-    case run_state::complete:
-      break;
-  }
-  return "complete";
-}
+std::size_t entry_count(const run_report& report) { return report.entries.size() + report.packed.size(); }
 
-std::optional<report_format> report_format_for(std::string_view file_name) {
-  if (ends_ignoring_case(file_name, ".csv")) return report_format::csv;
-  if (ends_ignoring_case(file_name, ".json")) return report_format::json;
-  return std::nullopt;
-}
-
-std::string report_csv(const run_report& report) {
+int write_csv(const run_report& report, const report_pieces& put) {
   const std::vector<field> fields = fields_of(report);
   std::string out;
-  out.reserve(128 * (report.entries.size() + 1));
+  out.reserve(std::min(piece_size, 128 * (entry_count(report) + 1)) + piece_size / 8);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
     out += field_names[static_cast<std::size_t>(fields[i])];
@@ -229,22 +214,26 @@ std::string report_csv(const run_report& report) {
   const std::string_view state = run_state_word(report.state);
   field_writer writer(false);
   const auto cell = [](std::string& to, std::string_view text) { append_csv_cell(to, text); };
-  for (const report_entry& entry : report.entries) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) out += ',';
-      writer.write(fields[i], entry, out, cell, cell);
-    }
-    out += ',';
-    out += state;
-    out += "\r\n";
-  }
-  return out;
+  if (const int error = each_entry(report,
+                                   [&](const report_entry& entry) {
+                                     for (std::size_t i = 0; i < fields.size(); ++i) {
+                                       if (i > 0) out += ',';
+                                       writer.write(fields[i], entry, out, cell, cell);
+                                     }
+                                     out += ',';
+                                     out += state;
+                                     out += "\r\n";
+                                     return hand_on(out, put);
+                                   });
+      error != 0)
+    return error;
+  return hand_on(out, put, 0);
 }
 
-std::string report_json(const run_report& report) {
+int write_json(const run_report& report, const report_pieces& put) {
   const run_totals& totals = report.totals;
   std::string out = "{\n";
-  out.reserve(256 * (report.entries.size() + 4));
+  out.reserve(std::min(piece_size, 256 * (entry_count(report) + 4)) + piece_size / 8);
   const auto member = [&out](std::string_view name) {
     out += "  \"";
     out += name;
@@ -315,28 +304,88 @@ std::string report_json(const run_report& report) {
   field_writer writer(true);
   const auto text = [](std::string& to, std::string_view value) { append_json_string(to, value); };
   const auto number = [](std::string& to, std::string_view value) { to += value.empty() ? "null" : value; };
-  for (std::size_t e = 0; e < report.entries.size(); ++e) {
-    const report_entry& entry = report.entries[e];
-    out += e > 0 ? ",\n    {" : "\n    {";
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if ((fields[i] == field::filename_bytes && name_bytes_hex(entry.filename).empty()) ||
-          (fields[i] == field::target_bytes && name_bytes_hex(entry.target).empty()))
-        continue;
-      if (i > 0) out += ", ";
-      out += '"';
-      out += field_names[static_cast<std::size_t>(fields[i])];
-      out += "\": ";
-      writer.write(fields[i], entry, out, text, number);
-    }
-    out += '}';
-  }
-  out += report.entries.empty() ? "]\n" : "\n  ]\n";
+  bool first = true;
+  if (const int error = each_entry(report,
+                                   [&](const report_entry& entry) {
+                                     out += first ? "\n    {" : ",\n    {";
+                                     first = false;
+                                     for (std::size_t i = 0; i < fields.size(); ++i) {
+                                       if ((fields[i] == field::filename_bytes &&
+                                            name_bytes_hex(entry.filename).empty()) ||
+                                           (fields[i] == field::target_bytes && name_bytes_hex(entry.target).empty()))
+                                         continue;
+                                       if (i > 0) out += ", ";
+                                       out += '"';
+                                       out += field_names[static_cast<std::size_t>(fields[i])];
+                                       out += "\": ";
+                                       writer.write(fields[i], entry, out, text, number);
+                                     }
+                                     out += '}';
+                                     return hand_on(out, put);
+                                   });
+      error != 0)
+    return error;
+  out += first ? "]\n" : "\n  ]\n";
   out += "}\n";
-  return out;
+  return hand_on(out, put, 0);
+}
+
+}  // namespace
+
+std::string_view action_word(entry_action action) {
+  switch (action) {
+    case entry_action::copied:
+      return "copied";
+    case entry_action::moved:
+      return "moved";
+    case entry_action::identified:
+      return "identified";
+    case entry_action::not_identified:
+      return "not_identified";
+    case entry_action::skipped_folder:
+      return "skipped_folder";
+    case entry_action::kept_name:
+      return "kept_name";
+    case entry_action::joined:
+      return "joined";
+    case entry_action::failed:
+      break;
+  }
+  return "failed";
+}
+
+std::string_view run_state_word(run_state state) {
+  switch (state) {
+    case run_state::running:
+      return "running";
+    case run_state::interrupted:
+      return "interrupted";
+    case run_state::complete:
+      break;
+  }
+  return "complete";
+}
+
+std::optional<report_format> report_format_for(std::string_view file_name) {
+  if (ends_ignoring_case(file_name, ".csv")) return report_format::csv;
+  if (ends_ignoring_case(file_name, ".json")) return report_format::json;
+  return std::nullopt;
+}
+
+int write_report_text(const run_report& report, report_format format, const report_pieces& put) {
+  return format == report_format::csv ? write_csv(report, put) : write_json(report, put);
 }
 
 std::string report_text(const run_report& report, report_format format) {
-  return format == report_format::csv ? report_csv(report) : report_json(report);
+  std::string text;
+  write_report_text(report, format, [&text](std::string_view piece) {
+    text += piece;
+    return 0;
+  });
+  return text;
 }
+
+std::string report_csv(const run_report& report) { return report_text(report, report_format::csv); }
+std::string report_json(const run_report& report) { return report_text(report, report_format::json); }
 
 }  // namespace rekuper

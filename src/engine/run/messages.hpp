@@ -9,6 +9,10 @@ namespace rekuper {
 
 class file_system;
 
+// How the log line of a file not identified begins (" ??? NAME nicht
+// erkannt"): a line that tells of no transfer.
+inline constexpr std::string_view not_identified_mark = " ??? ";
+
 // A short German reason for an error code of file_system; where there is
 // none, the text that files gives for it (by default the C library's).
 std::string german_reason(int error, const file_system& files);

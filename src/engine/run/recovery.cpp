@@ -158,7 +158,7 @@ folder_walk recovery::list_entries() {
 std::int64_t recovery::process_entries(const folder_walk& walk) {
   progress_bar& bar = view_.run_bar();
   const std::string of_n = " von " + std::to_string(totals_.entries);
-  if (entries_kept_) report_.entries.reserve(walk.entries.size());
+  if (entries_kept_ && !entries_packed_) report_.entries.reserve(walk.entries.size());
   // Whole files need each folder's cluster size before its first entry.
   cluster_sizes_ = options_.verify ? folder_cluster_sizes(files_, walk) : std::vector<std::uint64_t>{};
   if (options_.join) return process_entries_joining(walk);
@@ -352,7 +352,8 @@ bool recovery::examine_entry(entry_work& work) {
   }
   if (!identified) {
     work.record.action = entry_action::not_identified;
-    if (options_.extended) view_.append_log(" ??? " + display_path(work.shown) + " nicht erkannt");
+    if (options_.extended)
+      view_.append_log(std::string(not_identified_mark) + display_path(work.shown) + " nicht erkannt");
     return false;
   }
   work.identified = true;
@@ -443,7 +444,7 @@ bool recovery::keep_lost_file(const walked_folder& folder, const std::string& na
   record.size = facts.size;
   record.modified = facts.modified;
   const auto keep_record = [&] {
-    if (entries_kept_) report_.entries.push_back(std::move(record));
+    if (entries_kept_) keep_entry(record);
   };
   if (!opened.file) {
     ++totals_.kept_failed;
@@ -529,9 +530,14 @@ void recovery::tell_failure(int error, transfer choice, const std::string& reaso
 // is not in it.
 void recovery::record_entry(entry_work& work) {
   if (!entries_kept_ || entry_end_ == entry_end::examination_abandoned) return;
-  report_.entries.push_back(std::move(work.record));
+  keep_entry(work.record);
   if (work.judged)
-    for (report_entry& part : work.judged->part_records) report_.entries.push_back(std::move(part));
+    for (report_entry& part : work.judged->part_records) keep_entry(part);
+}
+
+void recovery::keep_entry(report_entry& entry) {
+  if (entries_packed_) report_.packed.add(entry);
+  else report_.entries.push_back(std::move(entry));
 }
 
 }  // namespace rekuper

@@ -65,6 +65,9 @@ class recovery {
   // end that writes no report and shows none does without them, so that a
   // run over a huge folder holds no more than its listing.
   void set_entries_kept(bool kept) { entries_kept_ = kept; }
+  // Whether the entries kept are packed (run_report::packed) rather than
+  // in run_report::entries: for a front end that only writes the report.
+  void set_entries_packed(bool packed) { entries_packed_ = packed; }
 
   // Called once a run has got past its checks and begun its report (in the
   // state running, without entries), before it lists a folder: a front end
@@ -135,6 +138,7 @@ class recovery {
   int reopen_examined(const entry_work& work, transfer choice, std::unique_ptr<open_file>& file);
 
   void report_unreadable(report_entry& entry, const std::string& shown, int error);
+  void keep_entry(report_entry& entry);
   bool keep_lost_files_before(const folder_walk& walk, std::size_t folder, std::size_t& next);
   int copy_or_move(std::unique_ptr<open_file> file, transfer choice, folder_ref from, const std::string& name,
                    const std::string& target_folder, const std::string& target, transfer_outcome& outcome);
@@ -163,6 +167,7 @@ class recovery {
   std::function<void(const run_report&)> report_begun_;
   std::size_t chunk_size_ = default_chunk_size;
   bool entries_kept_ = true;
+  bool entries_packed_ = false;
 };
 
 }  // namespace rekuper

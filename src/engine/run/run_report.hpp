@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "packed_entries.hpp"
 #include "run_options.hpp"
 #include "run_totals.hpp"
 #include "run_view.hpp"
@@ -78,6 +79,9 @@ struct run_report {
   run_totals totals;
   std::vector<report_folder_failure> folder_failures;
   std::vector<report_entry> entries;
+  // Entries kept packed (a run that only writes its report keeps them so):
+  // in the report after those above.
+  packed_entries packed;
 };
 
 }  // namespace rekuper
