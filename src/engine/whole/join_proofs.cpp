@@ -8,6 +8,8 @@
 #include "join_pdf_stream.hpp"
 #include "ogg_end.hpp"
 #include "pdf_end.hpp"
+#include "join_mp3.hpp"
+#include "mp3_end.hpp"
 #include "png_end.hpp"
 #include "png_image_data.hpp"
 #include "zip_members.hpp"
@@ -30,6 +32,8 @@ namespace {
 // such an object or the entries that name them, or lies inside a deflated
 // stream whose Adler-32 holds; while the file runs on, the deflated streams
 // across the seams must go on decoding.
+// MP3: the frames chain across the seams to the frame and byte counts of
+// the first frame.
 constexpr join_proof proofs[] = {
     {png_end, nullptr, png_image_data_so_far, true},
     {gzip_end, nullptr, nullptr, true},
@@ -37,6 +41,7 @@ constexpr join_proof proofs[] = {
     {ogg_end, ogg_pages_across_seams, ogg_pages_so_far, true},
     {flac_end, flac_frames_across_seams, nullptr, true},
     {pdf_end, pdf_offsets_across_seams, pdf_stream_so_far, true},
+    {mp3_end, mp3_counts_match, nullptr, false},
 };
 
 }  // namespace

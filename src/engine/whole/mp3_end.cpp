@@ -47,13 +47,6 @@ std::uint64_t first_nonzero(byte_reader& in, std::uint64_t at) {
   return at;
 }
 
-// What the first frame tells of the stream, when it is a Xing, Info or
-// VBRI frame.
-struct stream_counts {
-  std::optional<std::uint32_t> frames;
-  std::optional<std::uint32_t> bytes;
-};
-
 stream_counts counts_in(byte_reader& in, std::uint64_t frame_at, const mpeg_audio_frame& frame) {
   stream_counts counts;
   const auto header = in.view(frame_at, 4);
@@ -84,9 +77,8 @@ stream_counts counts_in(byte_reader& in, std::uint64_t frame_at, const mpeg_audi
   return counts;
 }
 
-}  // namespace
-
-file_end mp3_end(byte_source& file) {
+// The walk of the file, noting the chain of frames in `walk`.
+file_end walk_chain(byte_source& file, mp3_walk& walk) {
   byte_reader in(file);
   const std::uint64_t size = in.size();
   std::uint64_t at = 0;
@@ -113,13 +105,15 @@ file_end mp3_end(byte_source& file) {
     return file_end::broken(tagged ? "kein MPEG-Rahmen nach dem ID3-Tag" : "kein MPEG-Rahmen", at);
   }
   const stream_counts counts = counts_in(in, at, *first);
+  walk.first_frame = first_at;
+  walk.counts = counts;
   std::uint64_t frames = 0;
   mpeg_audio_frame frame = *first;
   for (;;) {
     if (frame.length > size - at) return file_end::cut_off();
     at += frame.length;
     ++frames;
-    const auto header = in.view(at, 4);
+    const auto header = in.view(at, static_cast<std::size_t>(std::min<std::uint64_t>(4, size - at)));
     const auto next = mpeg_audio_frame_at(header);
     if (!next || !next->same_stream(*first)) {
       // The last bytes of the source begin a frame header: it was cut off.
@@ -130,6 +124,8 @@ file_end mp3_end(byte_source& file) {
   }
   const std::uint64_t chain_end = at;
   bool tags = false;  // a tag after the frames closes them
+  walk.frames = frames;
+  walk.chain_end = chain_end;
   if (frames < 2 && !tagged && !counts.frames) return file_end::unsure("nur ein MPEG-Rahmen");
   if (counts.frames && frames < *counts.frames) {
     if (chain_end == size) return file_end::cut_off();
@@ -160,6 +156,16 @@ file_end mp3_end(byte_source& file) {
   // held: a frame may follow beyond it.
   return file_end::complete_at(at, !tags && at == size ? end_proof::held_end : end_proof::marker);
 }
+
+}  // namespace
+
+mp3_walk walk_mp3(byte_source& file) {
+  mp3_walk walk;
+  walk.end = walk_chain(file, walk);
+  return walk;
+}
+
+file_end mp3_end(byte_source& file) { return walk_mp3(file).end; }
 
 bool starts_mp3(std::span<const std::uint8_t> head) {
   if (id3v2_size(head)) return true;

@@ -5,6 +5,7 @@
 // the end of the chain; else the chain's last frame marks it.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "byte_source.hpp"
@@ -13,6 +14,25 @@
 namespace rekuper::whole {
 
 file_end mp3_end(byte_source& file);
+
+// What the first frame tells of the stream, when it is a Xing, Info or
+// VBRI frame.
+struct stream_counts {
+  std::optional<std::uint32_t> frames;
+  std::optional<std::uint32_t> bytes;
+};
+
+// The walk of mp3_end with what it found on the way: the chain of frames
+// from the first one to where it stops, and the counts of its first frame.
+struct mp3_walk {
+  file_end end;
+  std::uint64_t first_frame = 0;
+  std::uint64_t chain_end = 0;
+  std::uint64_t frames = 0;  // in the chain, the first one included
+  stream_counts counts;
+};
+
+mp3_walk walk_mp3(byte_source& file);
 
 // An ID3v2 tag or an MPEG audio frame header begins the bytes.
 bool starts_mp3(std::span<const std::uint8_t> head);

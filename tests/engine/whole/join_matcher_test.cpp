@@ -145,7 +145,7 @@ TEST(JoinMatcher, KeepsToItsLimits) {
   EXPECT_EQ(match_pieces({{".png", held.add(parts[0])}}, pieces)[0].result, join_result::no_sure_join);
 
   // A type without a proof is never joined.
-  EXPECT_EQ(match_pieces({{".jpg", pool.head}}, pool.pieces)[0].result, join_result::no_sure_join);
+  EXPECT_EQ(match_pieces({{".bmp", pool.head}}, pool.pieces)[0].result, join_result::no_sure_join);
 }
 
 }  // namespace

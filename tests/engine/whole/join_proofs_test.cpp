@@ -89,9 +89,9 @@ TEST(JoinProofs, APngPieceThatBreaksTheImageDataIsTurnedAwayBeforeItsChunkCloses
 }
 
 TEST(JoinProofs, OnlyFormatsWithAProofHaveOne) {
-  for (const char* extension : {".png", ".zip", ".docx", ".epub", ".jar", ".gz", ".ogg", ".opus", ".flac", ".pdf"})
+  for (const char* extension : {".png", ".zip", ".docx", ".epub", ".jar", ".gz", ".ogg", ".opus", ".flac", ".pdf", ".mp3"})
     EXPECT_NE(join_proof_for(extension), nullptr) << extension;
-  for (const char* extension : {".jpg", ".mp3", ".txt", ".bmp", ".unknown"})
+  for (const char* extension : {".txt", ".bmp", ".unknown"})
     EXPECT_EQ(join_proof_for(extension), nullptr) << extension;
 }
 

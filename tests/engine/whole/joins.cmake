@@ -6,4 +6,5 @@ set(WHOLE_JOIN_TESTS
   join_ogg_test.cpp
   join_flac_test.cpp
   join_pdf_test.cpp
+  join_mp3_test.cpp
 )

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "media_fixtures.hpp"
+#include "mpeg_audio_frame.hpp"
 #include "sample_cases.hpp"
 
 namespace {
@@ -123,6 +124,23 @@ TEST(Mp3End, UncountedFramesUpToTheLastByte) {
   bytes partial = frames;
   append(partial, bytes(frames.begin(), frames.begin() + 100));  // the first frame's header and some of its bytes
   EXPECT_EQ(verdict(".mp3", partial).state, end_state::truncated);
+}
+
+TEST(Mp3End, CutInsideAFrameHeader) {
+  // The source ends one to three bytes into the header of a frame: cut
+  // off, whether the first frame counts the frames or not.
+  for (const char* sample : {"media-vbr.mp3", "media-tagged.mp3"}) {
+    const bytes whole = read_sample(sample);
+    const file_end closed = verdict(".mp3", whole);
+    ASSERT_EQ(closed.state, end_state::complete) << sample;
+    // The header of a frame in the middle, found along the chain.
+    std::size_t frame = whole[0] == 'I' ? 10 + (whole[6] << 21 | whole[7] << 14 | whole[8] << 7 | whole[9]) : 0;
+    while (frame < whole.size() / 2) frame += rekuper::mpeg_audio_frame_at(std::span(whole).subspan(frame, 4))->length;
+    for (std::size_t held = 1; held <= 3; ++held) {
+      const bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(frame + held));
+      EXPECT_EQ(verdict(".mp3", cut).state, end_state::truncated) << sample << " " << held;
+    }
+  }
 }
 
 TEST(Mp3End, NoFrameAfterTheTag) {

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes the samples that the tests of joined files cut into a head and pieces
+# (tests/engine/whole/samples/join-*): larger than the validators' samples, so
+# that a 4 KiB cluster cut leaves pieces long enough for a proof. Needs
+# ImageMagick, libjpeg-turbo-progs (cjpeg), ffmpeg, sox and lame. The samples
+# are committed: this script is run only to make them anew.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+out=tests/engine/whole/samples
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+im=/usr/bin/convert  # ImageMagick's own, whatever else is on the PATH
+quiet=(-hide_banner -loglevel error -y)
+bitexact=(-fflags +bitexact -flags:v +bitexact -flags:a +bitexact)
+
+# JPEG: 1024 x 768 blocks of 8 x 8 pixels each an MCU (no subsampling),
+# with restart markers every row of MCUs and without any; a second picture
+# of the same size and tables whose pieces are decoys.
+"$im" -size 1024x768 -seed 1 plasma:fractal -blur 0x2 "$work/first.ppm"
+"$im" -size 1024x768 -seed 2 plasma:fractal -blur 0x2 "$work/second.ppm"
+cjpeg -quality 30 -sample 1x1 -restart 1 "$work/first.ppm" > "$out/join-restart.jpg"
+cjpeg -quality 30 -sample 1x1 "$work/first.ppm" > "$out/join-plain.jpg"
+cjpeg -quality 30 -sample 1x1 "$work/second.ppm" > "$out/join-other.jpg"
+cjpeg -quality 30 -sample 1x1 -restart 1 "$work/second.ppm" > "$out/join-other-restart.jpg"
+
+# ISO base media: H.264 video with AAC sound, the movie box last (as a
+# camera writes it) and first; another clip as the decoy.
+movie=(-f lavfi -i testsrc=size=320x240:rate=10 -t 3 -f lavfi -i sine=frequency=440:sample_rate=8000 -t 3)
+ffmpeg "${quiet[@]}" "${movie[@]}" -c:v libx264 -preset veryfast -crf 30 -c:a aac -b:a 16k "${bitexact[@]}" \
+  "$out/join-moov-last.mp4"
+ffmpeg "${quiet[@]}" "${movie[@]}" -c:v libx264 -preset veryfast -crf 30 -c:a aac -b:a 16k -movflags +faststart \
+  "${bitexact[@]}" "$out/join-faststart.mp4"
+ffmpeg "${quiet[@]}" -f lavfi -i mandelbrot=size=160x120:rate=10 -t 3 -c:v libx264 -preset veryfast -crf 30 \
+  "${bitexact[@]}" "$out/join-other.mp4"
+
+# MP3: variable bitrate with a Xing frame, two of them (the second a decoy),
+# and constant bitrate without any such frame.
+sox -D -n -r 22050 -c 1 -b 16 "$work/sweep.wav" synth 12 sine 200-2000 gain -6
+sox -D -n -r 22050 -c 1 -b 16 "$work/noise.wav" synth 12 pinknoise gain -12
+lame --quiet -V 6 --noreplaygain "$work/sweep.wav" "$out/join-vbr.mp3"
+lame --quiet -V 6 --noreplaygain "$work/noise.wav" "$out/join-other.mp3"
+lame --quiet -t -b 40 "$work/sweep.wav" "$out/join-no-xing.mp3"
+ls -l "$out"/join-*
