@@ -1,12 +1,12 @@
 #include "iso_media_end.hpp"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "byte_reader.hpp"
 #include "fourcc.hpp"
+#include "iso_boxes.hpp"
 
 namespace rekuper::whole {
 
@@ -22,42 +22,6 @@ constexpr std::string_view top_level_boxes[] = {
 bool known_top_level(std::span<const std::uint8_t> type) {
   return std::any_of(std::begin(top_level_boxes), std::end(top_level_boxes),
                      [&](std::string_view name) { return same_fourcc(type, name); });
-}
-
-struct box {
-  std::uint64_t at = 0;
-  std::uint64_t end = 0;     // one past the box; the limit where its size is 0
-  std::uint64_t header = 8;  // 16 with a 64-bit size
-  bool to_limit = false;     // size 0: the box runs to the end of what holds it
-  std::array<std::uint8_t, 4> type{};
-};
-
-enum class box_read { ok, short_header, bad_size };
-
-// The box header at `at` inside [at, limit).
-box_read read_box(byte_reader& in, std::uint64_t at, std::uint64_t limit, box& out) {
-  const auto head = in.view(at, 8);
-  if (head.size() < 8 || limit - at < 8) return box_read::short_header;
-  out.at = at;
-  std::copy_n(head.begin() + 4, 4, out.type.begin());
-  const std::uint64_t size = load_u32be(head.data());
-  out.header = 8;
-  out.to_limit = false;
-  if (size == 1) {
-    const auto large = in.u64be(at + 8);
-    if (!large || limit - at < 16) return box_read::short_header;
-    if (*large < 16) return box_read::bad_size;
-    out.header = 16;
-    out.end = *large > UINT64_MAX - at ? UINT64_MAX : at + *large;
-  } else if (size == 0) {
-    out.to_limit = true;
-    out.end = limit;
-  } else if (size < 8) {
-    return box_read::bad_size;
-  } else {
-    out.end = at + size;
-  }
-  return box_read::ok;
 }
 
 // The children of a container box fill it exactly (a few zero bytes at its

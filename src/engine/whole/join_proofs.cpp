@@ -8,6 +8,8 @@
 #include "join_pdf_stream.hpp"
 #include "ogg_end.hpp"
 #include "pdf_end.hpp"
+#include "iso_media_end.hpp"
+#include "join_mp4.hpp"
 #include "join_mp3.hpp"
 #include "mp3_end.hpp"
 #include "png_end.hpp"
@@ -32,6 +34,9 @@ namespace {
 // such an object or the entries that name them, or lies inside a deflated
 // stream whose Adler-32 holds; while the file runs on, the deflated streams
 // across the seams must go on decoding.
+// ISO base media: the walk lands on every top-level box, the movie box
+// too where it lies in a piece, and the samples in the pieces are framed
+// as their coding frames them.
 // MP3: the frames chain across the seams to the frame and byte counts of
 // the first frame.
 constexpr join_proof proofs[] = {
@@ -41,6 +46,7 @@ constexpr join_proof proofs[] = {
     {ogg_end, ogg_pages_across_seams, ogg_pages_so_far, true},
     {flac_end, flac_frames_across_seams, nullptr, true},
     {pdf_end, pdf_offsets_across_seams, pdf_stream_so_far, true},
+    {iso_media_end, mp4_samples_framed, mp4_samples_so_far, false},
     {mp3_end, mp3_counts_match, nullptr, false},
 };
 

@@ -7,6 +7,7 @@ set(WHOLE_JOIN_SOURCES
   join_pdf_stream.cpp
   pdf_xref_stream.cpp
   join_mp3.cpp
+  join_mp4.cpp
   join_proofs.cpp
   png_image_data.cpp
   zip_members.cpp

@@ -3,6 +3,7 @@ set(WHOLE_MEDIA_SOURCES
   media_validators.cpp
   riff_end.cpp
   iso_media_end.cpp
+  iso_boxes.cpp
   matroska_end.cpp
   mp3_end.cpp
   flac_frame.cpp
