@@ -9,7 +9,9 @@
 #include "ogg_end.hpp"
 #include "pdf_end.hpp"
 #include "iso_media_end.hpp"
+#include "jpeg_end.hpp"
 #include "join_mp4.hpp"
+#include "join_jpeg.hpp"
 #include "join_mp3.hpp"
 #include "mp3_end.hpp"
 #include "png_end.hpp"
@@ -37,6 +39,9 @@ namespace {
 // ISO base media: the walk lands on every top-level box, the movie box
 // too where it lies in a piece, and the samples in the pieces are framed
 // as their coding frames them.
+// JPEG: the entropy-coded data decodes on across the seams without a fault,
+// restart markers in their order after each interval's MCUs, and the
+// data closes right after the frame's last MCU.
 // MP3: the frames chain across the seams to the frame and byte counts of
 // the first frame.
 constexpr join_proof proofs[] = {
@@ -47,6 +52,7 @@ constexpr join_proof proofs[] = {
     {flac_end, flac_frames_across_seams, nullptr, true},
     {pdf_end, pdf_offsets_across_seams, pdf_stream_so_far, true},
     {iso_media_end, mp4_samples_framed, mp4_samples_so_far, false},
+    {jpeg_end, jpeg_scans_decode, jpeg_scans_so_far, false},
     {mp3_end, mp3_counts_match, nullptr, false},
 };
 

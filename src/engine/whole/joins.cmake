@@ -6,6 +6,8 @@ set(WHOLE_JOIN_SOURCES
   join_pdf.cpp
   join_pdf_stream.cpp
   pdf_xref_stream.cpp
+  join_jpeg.cpp
+  jpeg_entropy.cpp
   join_mp3.cpp
   join_mp4.cpp
   join_proofs.cpp

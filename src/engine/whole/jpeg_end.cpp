@@ -113,8 +113,9 @@ std::optional<file_end> walk_entropy_data(byte_reader& reader, std::uint64_t& at
 }
 
 // The end of the JPEG image at the source's start; where `index` is
-// given, the MPF index of its APP2 segment is read into it.
-file_end image_end(byte_source& file, mpf_index* index) {
+// given, the MPF index of its APP2 segment is read into it; where
+// `visitor` is, it is shown every segment.
+file_end image_end(byte_source& file, mpf_index* index, jpeg_segment_visitor* visitor) {
   byte_reader reader(file);
   const std::uint64_t size = reader.size();
   const auto head = reader.view(0, static_cast<std::size_t>(std::min<std::uint64_t>(2, size)));
@@ -146,6 +147,7 @@ file_end image_end(byte_source& file, mpf_index* index) {
     if (segment_end > size) return file_end::cut_off();
     if (*code == sof55) return file_end::unsure("JPEG-LS");
     if (start_of_frame(*code)) frame = true;
+    if (visitor != nullptr) visitor->segment(*code, after + 2, segment_end);
     if (*code == app2 && index != nullptr && *length >= 2 + 4 + 8) {
       const auto id = reader.view(after + 2, 4);
       if (id.size() == 4 && std::memcmp(id.data(), "MPF\0", 4) == 0 &&
@@ -171,9 +173,11 @@ bool starts_jpeg(std::span<const std::uint8_t> head) {
   return head.size() < 6 || (head[4] << 8 | head[5]) >= 2;
 }
 
+file_end jpeg_image_walk(byte_source& file, jpeg_segment_visitor& visitor) { return image_end(file, nullptr, &visitor); }
+
 file_end jpeg_end(byte_source& file) {
   mpf_index index;
-  const file_end first = image_end(file, &index);
+  const file_end first = image_end(file, &index, nullptr);
   if (first.state != end_state::complete || index.further.empty()) return first;
   // The further images, in the order they lie; none may begin inside
   // another, so the walks together read each byte once.
@@ -185,7 +189,7 @@ file_end jpeg_end(byte_source& file) {
     if (start < end) return file_end::broken("ungültiger MPF-Index", index.base);
     if (start >= file.size() || image.size > file.size() - start) return file_end::cut_off();
     window_source rest(file, start);
-    const file_end found = image_end(rest, nullptr);
+    const file_end found = image_end(rest, nullptr, nullptr);
     switch (found.state) {
       case end_state::complete: end = start + std::max(found.end, image.size); break;
       case end_state::truncated: return found;

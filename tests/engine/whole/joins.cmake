@@ -6,6 +6,7 @@ set(WHOLE_JOIN_TESTS
   join_ogg_test.cpp
   join_flac_test.cpp
   join_pdf_test.cpp
+  join_jpeg_test.cpp
   join_mp3_test.cpp
   join_mp4_test.cpp
 )

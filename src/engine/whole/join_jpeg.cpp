@@ -1,0 +1,217 @@
+#include "join_jpeg.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "jpeg_end.hpp"
+#include "jpeg_entropy.hpp"
+
+namespace rekuper::whole {
+namespace {
+
+// A wrong piece whose data decodes (a piece of another picture with the
+// same tables, as one camera writes them) closes the picture right only
+// when its count of MCUs happens to be the one missing: about one chance
+// in the MCUs it holds. For the three candidates a step may have to stay
+// within 1 in 1,000, each piece must hold this many.
+constexpr std::uint64_t needed_mcus = 3000;
+
+constexpr std::uint8_t dht = 0xC4, sos = 0xDA, dri = 0xDD;
+constexpr std::uint8_t rst0 = 0xD0;
+
+bool restart_code(std::uint8_t code) { return code >= 0xD0 && code <= 0xD7; }
+
+struct component {
+  std::uint8_t id = 0, h = 1, v = 1;
+  std::uint64_t blocks_wide = 0, blocks_high = 0;
+};
+
+struct scan_component {
+  const component* frame = nullptr;
+  const huffman_table* dc = nullptr;
+  const huffman_table* ac = nullptr;
+};
+
+enum class state { sound, fault, unprovable, ran_out };
+
+std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+
+// Decodes each scan as the walk passes its SOS segment, with the tables and
+// restart interval in force there, and counts the MCUs whose data begins in
+// each part of the joined file.
+class scan_decoder final : public jpeg_segment_visitor {
+ public:
+  scan_decoder(joined_source& file, bool closed)
+      : file_(file), reader_(file), closed_(closed), mcus_(file.starts().size(), 0) {}
+
+  void segment(std::uint8_t code, std::uint64_t from, std::uint64_t to) override {
+    if (state_ != state::sound) return;
+    const auto payload = reader_.view(from, static_cast<std::size_t>(to - from));
+    if (payload.size() != to - from) return mark(state::unprovable);
+    if (code == 0xC0 || code == 0xC1) return read_frame(payload);
+    if (code >= 0xC2 && code <= 0xCF && code != dht && code != 0xC8 && code != 0xCC)
+      return mark(state::unprovable);  // progressive, lossless, hierarchical or arithmetic-coded frames
+    if (code == 0xCC || code == 0xDC) return mark(state::unprovable);  // arithmetic conditioning, a height defined later
+    if (code == dht) return read_tables(payload);
+    if (code == dri) return payload.size() == 2 ? void(interval_ = payload[0] << 8 | payload[1]) : mark(state::fault);
+    if (code == sos) return decode_scan(payload, to);
+  }
+
+  state outcome() const { return state_; }
+
+  // Whether every seam lies inside the entropy-coded data of a scan that
+  // began before it, and every piece holds enough MCUs.
+  bool proven() const {
+    const auto starts = file_.starts();
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+      const bool inside = std::any_of(scans_.begin(), scans_.end(),
+                                      [&](const auto& scan) { return scan.first < starts[i] && starts[i] < scan.second; });
+      if (!inside || mcus_[i] < needed_mcus) return false;
+    }
+    return true;
+  }
+
+ private:
+  void mark(state s) { state_ = s; }
+
+  void read_frame(std::span<const std::uint8_t> p) {
+    if (frame_seen_ || p.size() < 6) return mark(state::fault);
+    frame_seen_ = true;
+    precision_ = p[0];
+    const std::uint64_t height = p[1] << 8 | p[2], width = p[3] << 8 | p[4];
+    const std::size_t count = p[5];
+    if ((precision_ != 8 && precision_ != 12) || width == 0 || count == 0 || count > 4 || p.size() != 6 + 3 * count)
+      return mark(state::fault);
+    if (height == 0) return mark(state::unprovable);  // given by a DNL marker after the scan
+    unsigned h_max = 1, v_max = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      component c{p[6 + 3 * i], static_cast<std::uint8_t>(p[7 + 3 * i] >> 4), static_cast<std::uint8_t>(p[7 + 3 * i] & 15)};
+      if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) return mark(state::fault);
+      h_max = std::max<unsigned>(h_max, c.h);
+      v_max = std::max<unsigned>(v_max, c.v);
+      components_.push_back(c);
+    }
+    for (component& c : components_) {
+      c.blocks_wide = ceil_div(ceil_div(width * c.h, h_max), 8);
+      c.blocks_high = ceil_div(ceil_div(height * c.v, v_max), 8);
+    }
+    mcus_wide_ = ceil_div(width, 8 * h_max);
+    mcus_high_ = ceil_div(height, 8 * v_max);
+  }
+
+  void read_tables(std::span<const std::uint8_t> p) {
+    while (!p.empty()) {
+      const unsigned kind = p[0] >> 4, slot = p[0] & 15;
+      if (kind > 1 || slot > 3) return mark(state::fault);
+      std::size_t used = 0;
+      auto table = huffman_table::from(p.subspan(1), used);
+      if (!table) return mark(state::fault);
+      (kind == 0 ? dc_ : ac_)[slot] = std::move(*table);
+      p = p.subspan(1 + used);
+    }
+  }
+
+  void decode_scan(std::span<const std::uint8_t> p, std::uint64_t data_at) {
+    if (!frame_seen_ || p.empty()) return mark(state::fault);
+    const std::size_t count = p[0];
+    if (count == 0 || count > 4 || p.size() != 1 + 2 * count + 3) return mark(state::fault);
+    std::vector<scan_component> parts;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto found = std::find_if(components_.begin(), components_.end(),
+                                      [&](const component& c) { return c.id == p[1 + 2 * i]; });
+      const unsigned dc = p[2 + 2 * i] >> 4, ac = p[2 + 2 * i] & 15;
+      if (found == components_.end() || dc > 3 || ac > 3 || !dc_[dc] || !ac_[ac]) return mark(state::fault);
+      parts.push_back({&*found, &*dc_[dc], &*ac_[ac]});
+    }
+    const std::uint8_t* spectral = p.data() + 1 + 2 * count;
+    if (spectral[0] != 0 || spectral[1] != 63 || spectral[2] != 0) return mark(state::fault);  // sequential: all of each block
+
+    // One block per MCU where the scan holds one component, else each
+    // component's sampling factors' worth.
+    std::uint64_t total = mcus_wide_ * mcus_high_;
+    if (count == 1) total = parts[0].frame->blocks_wide * parts[0].frame->blocks_high;
+    entropy_bits bits(file_, data_at);
+    const unsigned dc_limit = precision_ == 8 ? 11 : 15, ac_limit = precision_ == 8 ? 10 : 14;
+    std::uint8_t next_restart = rst0;
+    for (std::uint64_t mcu = 0; mcu < total; ++mcu) {
+      if (interval_ != 0 && mcu != 0 && mcu % interval_ == 0) {
+        const auto code = bits.closing_marker();
+        if (!code || *code != next_restart) return mark(ran_out(bits) ? state::ran_out : state::fault);
+        next_restart = static_cast<std::uint8_t>(rst0 + ((next_restart - rst0 + 1) & 7));
+        bits.restart();
+      }
+      ++mcus_[part_of(bits.position())];
+      for (const scan_component& c : parts) {
+        const unsigned blocks = count == 1 ? 1u : unsigned{c.frame->h} * c.frame->v;
+        for (unsigned b = 0; b < blocks; ++b)
+          if (!sequential_block(bits, c, dc_limit, ac_limit)) return mark(ran_out(bits) ? state::ran_out : state::fault);
+      }
+      if (bits.overrun()) return mark(ran_out(bits) ? state::ran_out : state::fault);
+    }
+    const auto code = bits.closing_marker();
+    if (!code || restart_code(*code)) return mark(ran_out(bits) ? state::ran_out : state::fault);
+    scans_.emplace_back(data_at, bits.position());
+  }
+
+  // The data stopped at the end of what is held, not at a marker: the
+  // picture goes on in bytes not yet here.
+  bool ran_out(const entropy_bits& bits) const { return !closed_ && bits.at_source_end(); }
+
+  static bool sequential_block(entropy_bits& bits, const scan_component& c, unsigned dc_limit, unsigned ac_limit) {
+    const auto size = bits.decode(*c.dc);
+    if (!size || *size > dc_limit) return false;
+    bits.bits(*size);
+    for (unsigned k = 1; k < 64;) {
+      const auto symbol = bits.decode(*c.ac);
+      if (!symbol) return false;
+      const unsigned run = *symbol >> 4, magnitude = *symbol & 15;
+      if (magnitude == 0) {
+        if (run == 0) break;             // end of block
+        if (run != 15 || k + 16 > 64) return false;
+        k += 16;                         // sixteen zeros
+        continue;
+      }
+      k += run;
+      if (k > 63 || magnitude > ac_limit) return false;
+      bits.bits(magnitude);
+      ++k;
+    }
+    return true;
+  }
+
+  std::size_t part_of(std::uint64_t at) const {
+    const auto starts = file_.starts();
+    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+  }
+
+  joined_source& file_;
+  byte_reader reader_;
+  bool closed_;
+  state state_ = state::sound;
+  bool frame_seen_ = false;
+  unsigned precision_ = 8;
+  std::vector<component> components_;
+  std::uint64_t mcus_wide_ = 0, mcus_high_ = 0;
+  std::optional<huffman_table> dc_[4], ac_[4];
+  std::uint64_t interval_ = 0;
+  std::vector<std::uint64_t> mcus_;                             // per part
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> scans_;  // each decoded scan's entropy-coded data
+};
+
+}  // namespace
+
+join_verdict jpeg_scans_decode(joined_source& candidate, std::uint64_t) {
+  scan_decoder decoder(candidate, true);
+  const file_end walked = jpeg_image_walk(candidate, decoder);
+  if (decoder.outcome() == state::fault) return join_verdict::fails;
+  if (walked.state != end_state::complete || decoder.outcome() != state::sound) return join_verdict::cannot_prove;
+  return decoder.proven() ? join_verdict::passes : join_verdict::cannot_prove;
+}
+
+join_verdict jpeg_scans_so_far(joined_source& candidate) {
+  scan_decoder decoder(candidate, false);
+  jpeg_image_walk(candidate, decoder);
+  return decoder.outcome() == state::fault ? join_verdict::fails : join_verdict::goes_on;
+}
+
+}  // namespace rekuper::whole

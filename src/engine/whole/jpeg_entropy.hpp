@@ -1,0 +1,108 @@
+#pragma once
+// The entropy-coded data of a JPEG scan read strictly: Huffman codes by the
+// tables of DHT segments, stuffed bytes undone, the data stopping at the
+// next marker. A code no table holds, a run past the end of a block or
+// data that runs into the marker before the decode is done are faults:
+// the bytes are not the scan's.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "byte_reader.hpp"
+
+namespace rekuper::whole {
+
+// One Huffman table as a DHT segment defines it: the count of codes of each
+// length from 1 to 16, then their values.
+class huffman_table {
+ public:
+  // The table at `bytes` (the counts, then the values); none where the
+  // counts overflow the code space or the values run past the bytes.
+  // `used` is how many bytes it took.
+  static std::optional<huffman_table> from(std::span<const std::uint8_t> bytes, std::size_t& used);
+
+  static constexpr unsigned fast_bits = 9;
+  struct fast_entry {
+    std::uint8_t length = 0;  // 0: a longer code, or none
+    std::uint8_t value = 0;
+  };
+  std::array<fast_entry, 1u << fast_bits> fast{};
+  std::array<std::int32_t, 18> max_code{};  // per length, -1 where none
+  std::array<std::int32_t, 17> offset{};    // value index minus first code, per length
+  std::array<std::uint8_t, 256> values{};
+};
+
+// The bits of the entropy-coded data from `at` on.
+class entropy_bits {
+ public:
+  entropy_bits(byte_source& source, std::uint64_t at) : reader_(source), next_(at) {}
+
+  // The value of the next Huffman code, none where no code matches or the
+  // data ended.
+  std::optional<std::uint8_t> decode(const huffman_table& table) {
+    if (held_ < 32) fill();
+    const auto& entry = table.fast[acc_ >> (64 - huffman_table::fast_bits)];
+    if (entry.length != 0) {
+      take(entry.length);
+      return entry.value;
+    }
+    for (unsigned length = huffman_table::fast_bits + 1; length <= 16; ++length) {
+      const auto code = static_cast<std::int32_t>(acc_ >> (64 - length));
+      if (code <= table.max_code[length]) {
+        take(length);
+        return table.values[static_cast<std::size_t>(code + table.offset[length]) & 0xFF];
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The next `count` bits (at most 16) as a number.
+  std::uint32_t bits(unsigned count) {
+    if (count == 0) return 0;
+    if (held_ < 32) fill();
+    const auto value = static_cast<std::uint32_t>(acc_ >> (64 - count));
+    take(count);
+    return value;
+  }
+
+  // Whether more bits were taken than the data held.
+  bool overrun() const { return real_ < 0; }
+  // Whether the data stopped at the end of the source rather than a marker.
+  bool at_source_end() const { return stop_ == stop::source_end; }
+
+  // Where the next bit lies, about (to the byte).
+  std::uint64_t position() const { return next_ - static_cast<std::uint64_t>(real_ > 0 ? (real_ + 7) / 8 : 0); }
+
+  // After the last code before a marker: what is left are fewer than eight
+  // bits, all ones, and then the marker. Its code, or none.
+  std::optional<std::uint8_t> closing_marker();
+
+  // Goes on after a restart marker that closing_marker found.
+  void restart();
+
+ private:
+  enum class stop { none, marker, source_end };
+
+  void take(unsigned count) {
+    acc_ <<= count;
+    held_ -= static_cast<int>(count);
+    real_ -= static_cast<int>(count);
+  }
+  void fill();
+  bool load();
+
+  byte_reader reader_;
+  std::span<const std::uint8_t> block_;
+  std::size_t in_block_ = 0;
+  std::uint64_t block_at_ = 0;
+  std::uint64_t next_;       // the next byte not yet in the accumulator
+  std::uint64_t acc_ = 0;    // the bits, from the top
+  int held_ = 0;             // bits in the accumulator, zeros past a stop included
+  int real_ = 0;             // bits in it that came from the data
+  stop stop_ = stop::none;
+  std::uint64_t code_at_ = 0;  // where the code of the marker found by closing_marker lies
+};
+
+}  // namespace rekuper::whole
