@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> rest(data + 2, size - 2);
   const std::size_t head_size = (data[0] | static_cast<std::size_t>(data[1]) << 8) % (rest.size() + 1);
   memory_source head(rest.first(head_size)), piece(rest.subspan(head_size));
-  for (const char* extension : {".png", ".zip", ".gz", ".ogg", ".flac", ".pdf"}) {
+  for (const char* extension : {".png", ".zip", ".gz", ".ogg", ".flac", ".pdf", ".jpg", ".mp4", ".mp3"}) {
     const join_proof* proof = join_proof_for(extension);
     if (proof == nullptr) std::abort();
     joined_source joined({&head, &piece});

@@ -4,6 +4,11 @@
 # that a 4 KiB cluster cut leaves pieces long enough for a proof. Needs
 # ImageMagick, libjpeg-turbo-progs (cjpeg), ffmpeg, sox and lame. The samples
 # are committed: this script is run only to make them anew.
+#
+#   scripts/whole_samples/join.sh
+#   scripts/whole_samples/join.sh --bench FOLDER   (files of some MiB under the
+#                                                 same names, for
+#                                                 bench/join_proofs_bench.cpp)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=tests/engine/whole/samples
@@ -12,6 +17,24 @@ trap 'rm -rf "$work"' EXIT
 im=/usr/bin/convert  # ImageMagick's own, whatever else is on the PATH
 quiet=(-hide_banner -loglevel error -y)
 bitexact=(-fflags +bitexact -flags:v +bitexact -flags:a +bitexact)
+
+if [ "${1:-}" = --bench ]; then
+  out=${2:?a folder}
+  mkdir -p "$out"
+  # A 12-megapixel picture as a camera writes it (4:2:0), with restart
+  # markers every row and without; half a minute of video; a minute of sound.
+  "$im" -size 4000x3000 -seed 3 plasma:fractal -blur 0x1 "$work/photo.ppm"
+  cjpeg -quality 90 -sample 2x2,1x1,1x1 -restart 1 "$work/photo.ppm" > "$out/join-restart.jpg"
+  cjpeg -quality 90 -sample 2x2,1x1,1x1 "$work/photo.ppm" > "$out/join-plain.jpg"
+  long=(-f lavfi -i testsrc=size=640x360:rate=25 -t 30 -f lavfi -i sine=frequency=440:sample_rate=44100 -t 30)
+  ffmpeg "${quiet[@]}" "${long[@]}" -c:v libx264 -preset veryfast -b:v 1500k -c:a aac -b:a 128k "$out/join-moov-last.mp4"
+  ffmpeg "${quiet[@]}" "${long[@]}" -c:v libx264 -preset veryfast -b:v 1500k -c:a aac -b:a 128k -movflags +faststart \
+    "$out/join-faststart.mp4"
+  sox -n -r 44100 -c 2 -b 16 "$work/music.wav" synth 60 sine 220-880 synth 60 whitenoise mix gain -10
+  lame --quiet -V 2 "$work/music.wav" "$out/join-vbr.mp3"
+  ls -l "$out"
+  exit 0
+fi
 
 # JPEG: 1024 x 768 blocks of 8 x 8 pixels each an MCU (no subsampling),
 # with restart markers every row of MCUs and without any; a second picture

@@ -130,21 +130,42 @@ class scan_decoder final : public jpeg_segment_visitor {
     // component's sampling factors' worth.
     std::uint64_t total = mcus_wide_ * mcus_high_;
     if (count == 1) total = parts[0].frame->blocks_wide * parts[0].frame->blocks_high;
-    entropy_bits bits(file_, data_at);
     const unsigned dc_limit = precision_ == 8 ? 11 : 15, ac_limit = precision_ == 8 ? 10 : 14;
+    const auto starts = file_.starts();
+    // With restart intervals the head's intervals before the one that runs
+    // into the first piece are left to the walk (which checks their
+    // markers' order): the data after a restart marker starts afresh, and
+    // the head's own data tells nothing of the pieces.
+    std::uint64_t first_mcu = 0, begin = data_at;
     std::uint8_t next_restart = rst0;
-    for (std::uint64_t mcu = 0; mcu < total; ++mcu) {
-      if (interval_ != 0 && mcu != 0 && mcu % interval_ == 0) {
+    if (interval_ != 0 && starts.size() > 1 && data_at < starts[1]) {
+      const restart_point last = last_restart_before(reader_, data_at, starts[1]);
+      if (last.count >= ceil_div(total, interval_)) return mark(state::fault);  // more intervals than MCUs
+      begin = last.data_at;
+      first_mcu = last.count * interval_;
+      next_restart = static_cast<std::uint8_t>(rst0 + (last.count & 7));
+    }
+    entropy_bits bits(file_, begin);
+    // The part the data is in, and where it ends.
+    std::size_t part = part_of(begin);
+    std::uint64_t part_end = part + 1 < starts.size() ? starts[part + 1] : UINT64_MAX;
+    for (std::uint64_t mcu = first_mcu; mcu < total; ++mcu) {
+      if (interval_ != 0 && mcu != first_mcu && mcu % interval_ == 0) {
         const auto code = bits.closing_marker();
         if (!code || *code != next_restart) return mark(ran_out(bits) ? state::ran_out : state::fault);
         next_restart = static_cast<std::uint8_t>(rst0 + ((next_restart - rst0 + 1) & 7));
         bits.restart();
       }
-      ++mcus_[part_of(bits.position())];
+      const std::uint64_t at = bits.position();
+      while (at >= part_end) {
+        ++part;
+        part_end = part + 1 < starts.size() ? starts[part + 1] : UINT64_MAX;
+      }
+      ++mcus_[part];
       for (const scan_component& c : parts) {
         const unsigned blocks = count == 1 ? 1u : unsigned{c.frame->h} * c.frame->v;
         for (unsigned b = 0; b < blocks; ++b)
-          if (!sequential_block(bits, c, dc_limit, ac_limit)) return mark(ran_out(bits) ? state::ran_out : state::fault);
+          if (!bits.sequential_block(*c.dc, *c.ac, dc_limit, ac_limit)) return mark(ran_out(bits) ? state::ran_out : state::fault);
       }
       if (bits.overrun()) return mark(ran_out(bits) ? state::ran_out : state::fault);
     }
@@ -156,28 +177,6 @@ class scan_decoder final : public jpeg_segment_visitor {
   // The data stopped at the end of what is held, not at a marker: the
   // picture goes on in bytes not yet here.
   bool ran_out(const entropy_bits& bits) const { return !closed_ && bits.at_source_end(); }
-
-  static bool sequential_block(entropy_bits& bits, const scan_component& c, unsigned dc_limit, unsigned ac_limit) {
-    const auto size = bits.decode(*c.dc);
-    if (!size || *size > dc_limit) return false;
-    bits.bits(*size);
-    for (unsigned k = 1; k < 64;) {
-      const auto symbol = bits.decode(*c.ac);
-      if (!symbol) return false;
-      const unsigned run = *symbol >> 4, magnitude = *symbol & 15;
-      if (magnitude == 0) {
-        if (run == 0) break;             // end of block
-        if (run != 15 || k + 16 > 64) return false;
-        k += 16;                         // sixteen zeros
-        continue;
-      }
-      k += run;
-      if (k > 63 || magnitude > ac_limit) return false;
-      bits.bits(magnitude);
-      ++k;
-    }
-    return true;
-  }
 
   std::size_t part_of(std::uint64_t at) const {
     const auto starts = file_.starts();

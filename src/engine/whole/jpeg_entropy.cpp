@@ -1,8 +1,23 @@
 #include "jpeg_entropy.hpp"
 
 #include <algorithm>
+#include <cstring>
+
+#include "byte_order.hpp"
 
 namespace rekuper::whole {
+namespace {
+
+std::uint64_t eight_bytes(const std::uint8_t* at) { return std::uint64_t{load_u32be(at)} << 32 | load_u32be(at + 4); }
+
+// Whether one of the eight bytes is FF (a zero byte in the complement).
+bool has_ff(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  const std::uint64_t inverse = ~word;
+  return ((inverse - ones) & ~inverse & highs) != 0;
+}
+
+}  // namespace
 
 std::optional<huffman_table> huffman_table::from(std::span<const std::uint8_t> bytes, std::size_t& used) {
   constexpr std::size_t counts = 16;
@@ -17,23 +32,89 @@ std::optional<huffman_table> huffman_table::from(std::span<const std::uint8_t> b
   std::size_t index = 0;
   for (unsigned length = 1; length <= 16; ++length) {
     const unsigned n = bytes[length - 1];
+    if (code + static_cast<std::int32_t>(n) > (1 << length)) return std::nullopt;  // more codes than the length allows
     table.offset[length] = static_cast<std::int32_t>(index) - code;
     for (unsigned i = 0; i < n; ++i, ++index, ++code) {
       if (length > fast_bits) continue;
       const unsigned spread = 1u << (fast_bits - length);
       for (unsigned j = 0; j < spread; ++j)
-        table.fast[(static_cast<unsigned>(code) << (fast_bits - length)) + j] = {static_cast<std::uint8_t>(length), table.values[index]};
+        table.fast[(static_cast<unsigned>(code) << (fast_bits - length)) + j] = {
+            static_cast<std::uint8_t>(length), table.values[index], static_cast<std::uint8_t>(length + (table.values[index] & 15))};
     }
     if (n != 0) table.max_code[length] = code - 1;
-    if (code > (1 << length)) return std::nullopt;  // more codes than the length allows
     code <<= 1;
   }
   used = counts + total;
   return table;
 }
 
+bool entropy_bits::sequential_block(const huffman_table& dc, const huffman_table& ac, unsigned dc_limit,
+                                    unsigned ac_limit) {
+  // The accumulator in locals for the loop, back in the members around fill().
+  std::uint64_t acc = acc_;
+  int held = held_;
+  const auto next = [&](const huffman_table& table) -> int {
+    if (held < 32) {
+      std::uint64_t word = 0;
+      if (stop_ == stop::none && in_block_ + 8 <= block_.size() && !(word = eight_bytes(block_.data() + in_block_), has_ff(word))) {
+        const unsigned count = static_cast<unsigned>(64 - held) / 8;
+        acc |= (word >> (64 - 8 * count)) << (64 - held - 8 * static_cast<int>(count));
+        held += static_cast<int>(8 * count);
+        in_block_ += count;
+        next_ += count;
+      } else {
+        acc_ = acc;
+        held_ = held;
+        fill();
+        acc = acc_;
+        held = held_;
+      }
+    }
+    const auto& entry = table.fast[acc >> (64 - huffman_table::fast_bits)];
+    if (entry.length != 0) {
+      acc <<= entry.with_extra;
+      held -= entry.with_extra;
+      return entry.value;
+    }
+    for (unsigned length = huffman_table::fast_bits + 1; length <= 16; ++length) {
+      const auto code = static_cast<std::int32_t>(acc >> (64 - length));
+      if (code <= table.max_code[length]) {
+        const std::uint8_t value = table.values[static_cast<std::size_t>(code + table.offset[length]) & 0xFF];
+        const unsigned taken = length + (value & 15u);
+        acc <<= taken;
+        held -= static_cast<int>(taken);
+        return value;
+      }
+    }
+    return -1;
+  };
+  bool sound = true;
+  const int size = next(dc);
+  if (size < 0 || static_cast<unsigned>(size) > dc_limit) sound = false;
+  for (unsigned k = 1; sound && k < 64;) {
+    const int symbol = next(ac);
+    if (symbol < 0) {
+      sound = false;
+      break;
+    }
+    const unsigned run = static_cast<unsigned>(symbol) >> 4, magnitude = static_cast<unsigned>(symbol) & 15;
+    if (magnitude == 0) {
+      if (run == 0) break;  // end of block
+      if (run != 15 || k + 16 > 64) sound = false;
+      k += 16;  // sixteen zeros
+      continue;
+    }
+    k += run + 1;
+    if (k > 64 || magnitude > ac_limit) sound = false;
+  }
+  acc_ = acc;
+  held_ = held;
+  return sound;
+}
+
 bool entropy_bits::load() {
   if (next_ >= reader_.size()) return false;
+  block_at_ = next_;
   block_ = reader_.view(next_, static_cast<std::size_t>(std::min<std::uint64_t>(byte_reader::block_size, reader_.size() - next_)));
   in_block_ = 0;
   return !block_.empty();
@@ -43,7 +124,20 @@ void entropy_bits::fill() {
   while (held_ <= 56) {
     if (stop_ != stop::none) {  // zeros past the end of the data
       held_ += 8;
+      pad_ += 8;
       continue;
+    }
+    // Eight bytes at once where none of them is FF.
+    if (in_block_ + 8 <= block_.size()) {
+      const std::uint64_t word = eight_bytes(block_.data() + in_block_);
+      if (!has_ff(word)) {
+        const unsigned count = static_cast<unsigned>(64 - held_) / 8;
+        acc_ |= (word >> (64 - 8 * count)) << (64 - held_ - 8 * static_cast<int>(count));
+        held_ += static_cast<int>(8 * count);
+        in_block_ += count;
+        next_ += count;
+        continue;
+      }
     }
     if (in_block_ == block_.size() && !load()) {
       stop_ = stop::source_end;
@@ -67,15 +161,15 @@ void entropy_bits::fill() {
     }
     acc_ |= std::uint64_t{b} << (56 - held_);
     held_ += 8;
-    real_ += 8;
   }
 }
 
 std::optional<std::uint8_t> entropy_bits::closing_marker() {
   fill();
-  if (stop_ != stop::marker || real_ < 0 || real_ >= 8) return std::nullopt;
-  if (real_ > 0) {
-    const std::uint64_t ones = ~std::uint64_t{0} << (64 - real_);
+  const int real = held_ - pad_;
+  if (stop_ != stop::marker || real < 0 || real >= 8) return std::nullopt;
+  if (real > 0) {
+    const std::uint64_t ones = ~std::uint64_t{0} << (64 - real);
     if ((acc_ & ones) != ones) return std::nullopt;
   }
   std::uint64_t at = next_ + 1;  // next_ is at the marker's FF
@@ -92,10 +186,49 @@ std::optional<std::uint8_t> entropy_bits::closing_marker() {
 void entropy_bits::restart() {
   next_ = code_at_ + 1;
   acc_ = 0;
-  held_ = real_ = 0;
+  held_ = pad_ = 0;
   stop_ = stop::none;
-  block_ = {};
-  in_block_ = 0;
+  // The data goes on in the block held, mostly.
+  if (next_ >= block_at_ && next_ - block_at_ < block_.size()) {
+    in_block_ = static_cast<std::size_t>(next_ - block_at_);
+  } else {
+    block_ = {};
+    in_block_ = 0;
+  }
+}
+
+restart_point last_restart_before(byte_reader& in, std::uint64_t from, std::uint64_t limit) {
+  restart_point last{from, 0};
+  for (std::uint64_t at = from; at < limit;) {
+    const auto block = in.view(at, static_cast<std::size_t>(std::min<std::uint64_t>(byte_reader::block_size, limit - at)));
+    if (block.empty()) return last;
+    const std::uint8_t* bytes = block.data();
+    std::size_t i = 0;
+    for (;;) {
+      const void* hit = std::memchr(bytes + i, 0xFF, block.size() - i);
+      if (hit == nullptr) {
+        at += block.size();
+        break;
+      }
+      const std::size_t prefix = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes);
+      if (prefix + 1 == block.size()) {  // the code lies past the block: look again from the FF
+        if (at + prefix + 1 >= limit || prefix == 0) return last;
+        at += prefix;
+        break;
+      }
+      const std::uint8_t code = bytes[prefix + 1];
+      if (code == 0x00 || code == 0xFF) {
+        i = prefix + 1;
+      } else if (code >= 0xD0 && code <= 0xD7) {
+        ++last.count;
+        last.data_at = at + prefix + 2;
+        i = prefix + 2;
+      } else {
+        return last;  // the data ends
+      }
+    }
+  }
+  return last;
 }
 
 }  // namespace rekuper::whole

@@ -23,10 +23,11 @@ class huffman_table {
   // `used` is how many bytes it took.
   static std::optional<huffman_table> from(std::span<const std::uint8_t> bytes, std::size_t& used);
 
-  static constexpr unsigned fast_bits = 9;
+  static constexpr unsigned fast_bits = 11;
   struct fast_entry {
     std::uint8_t length = 0;  // 0: a longer code, or none
     std::uint8_t value = 0;
+    std::uint8_t with_extra = 0;  // the length and the extra bits its value's low four bits count
   };
   std::array<fast_entry, 1u << fast_bits> fast{};
   std::array<std::int32_t, 18> max_code{};  // per length, -1 where none
@@ -39,24 +40,32 @@ class entropy_bits {
  public:
   entropy_bits(byte_source& source, std::uint64_t at) : reader_(source), next_(at) {}
 
-  // The value of the next Huffman code, none where no code matches or the
-  // data ended.
-  std::optional<std::uint8_t> decode(const huffman_table& table) {
+  // The value of the next Huffman code, none where no code matches. Where
+  // `with_extra`, the bits that follow the code are taken too, as many as
+  // the value's low four bits say (a DC difference's or AC coefficient's).
+  std::optional<std::uint8_t> decode(const huffman_table& table, bool with_extra) {
     if (held_ < 32) fill();
     const auto& entry = table.fast[acc_ >> (64 - huffman_table::fast_bits)];
     if (entry.length != 0) {
-      take(entry.length);
+      take(with_extra ? entry.with_extra : entry.length);
       return entry.value;
     }
     for (unsigned length = huffman_table::fast_bits + 1; length <= 16; ++length) {
       const auto code = static_cast<std::int32_t>(acc_ >> (64 - length));
       if (code <= table.max_code[length]) {
-        take(length);
-        return table.values[static_cast<std::size_t>(code + table.offset[length]) & 0xFF];
+        const std::uint8_t value = table.values[static_cast<std::size_t>(code + table.offset[length]) & 0xFF];
+        take(with_extra ? length + (value & 15u) : length);
+        return value;
       }
     }
     return std::nullopt;
   }
+
+  // One block of a sequential scan: its DC difference, then its AC
+  // coefficients to the end of the block; false on a code no table holds,
+  // a size beyond the limits of the sample precision, or a run past the
+  // block's 64 coefficients.
+  bool sequential_block(const huffman_table& dc, const huffman_table& ac, unsigned dc_limit, unsigned ac_limit);
 
   // The next `count` bits (at most 16) as a number.
   std::uint32_t bits(unsigned count) {
@@ -68,12 +77,15 @@ class entropy_bits {
   }
 
   // Whether more bits were taken than the data held.
-  bool overrun() const { return real_ < 0; }
+  bool overrun() const { return held_ < pad_; }
   // Whether the data stopped at the end of the source rather than a marker.
   bool at_source_end() const { return stop_ == stop::source_end; }
 
   // Where the next bit lies, about (to the byte).
-  std::uint64_t position() const { return next_ - static_cast<std::uint64_t>(real_ > 0 ? (real_ + 7) / 8 : 0); }
+  std::uint64_t position() const {
+    const int real = held_ - pad_;
+    return next_ - static_cast<std::uint64_t>(real > 0 ? (real + 7) / 8 : 0);
+  }
 
   // After the last code before a marker: what is left are fewer than eight
   // bits, all ones, and then the marker. Its code, or none.
@@ -88,7 +100,6 @@ class entropy_bits {
   void take(unsigned count) {
     acc_ <<= count;
     held_ -= static_cast<int>(count);
-    real_ -= static_cast<int>(count);
   }
   void fill();
   bool load();
@@ -100,9 +111,18 @@ class entropy_bits {
   std::uint64_t next_;       // the next byte not yet in the accumulator
   std::uint64_t acc_ = 0;    // the bits, from the top
   int held_ = 0;             // bits in the accumulator, zeros past a stop included
-  int real_ = 0;             // bits in it that came from the data
+  int pad_ = 0;              // of them, the zeros past a stop
   stop stop_ = stop::none;
   std::uint64_t code_at_ = 0;  // where the code of the marker found by closing_marker lies
 };
+
+// The last restart marker in entropy-coded data from `from`, before
+// `limit` or the marker that ends the data: where the data after it
+// begins, and how many restart markers there are up to it (none: `from`).
+struct restart_point {
+  std::uint64_t data_at = 0;
+  std::uint64_t count = 0;
+};
+restart_point last_restart_before(byte_reader& in, std::uint64_t from, std::uint64_t limit);
 
 }  // namespace rekuper::whole
