@@ -7,6 +7,7 @@ set(WHOLE_JOIN_TESTS
   join_flac_test.cpp
   join_pdf_test.cpp
   join_jpeg_test.cpp
+  jpeg_entropy_test.cpp
   join_mp3_test.cpp
   join_mp4_test.cpp
 )
