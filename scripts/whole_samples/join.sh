@@ -45,6 +45,8 @@ cjpeg -quality 30 -sample 1x1 -restart 1 "$work/first.ppm" > "$out/join-restart.
 cjpeg -quality 30 -sample 1x1 "$work/first.ppm" > "$out/join-plain.jpg"
 cjpeg -quality 30 -sample 1x1 "$work/second.ppm" > "$out/join-other.jpg"
 cjpeg -quality 30 -sample 1x1 -restart 1 "$work/second.ppm" > "$out/join-other-restart.jpg"
+cjpeg -quality 30 -sample 1x1 -progressive "$work/first.ppm" > "$out/join-progressive.jpg"
+cjpeg -quality 30 -sample 1x1 -progressive "$work/second.ppm" > "$out/join-other-progressive.jpg"
 
 # ISO base media: H.264 video with AAC sound, the movie box last (as a
 # camera writes it) and first; another clip as the decoy.
@@ -59,7 +61,7 @@ ffmpeg "${quiet[@]}" -f lavfi -i mandelbrot=size=160x120:rate=10 -t 3 -c:v libx2
 # MP3: variable bitrate with a Xing frame, two of them (the second a decoy),
 # and constant bitrate without any such frame.
 sox -D -n -r 22050 -c 1 -b 16 "$work/sweep.wav" synth 12 sine 200-2000 gain -6
-sox -D -n -r 22050 -c 1 -b 16 "$work/noise.wav" synth 12 pinknoise gain -12
+sox -D -R -n -r 22050 -c 1 -b 16 "$work/noise.wav" synth 12 pinknoise gain -12
 lame --quiet -V 6 --noreplaygain "$work/sweep.wav" "$out/join-vbr.mp3"
 lame --quiet -V 6 --noreplaygain "$work/noise.wav" "$out/join-other.mp3"
 lame --quiet -t -b 40 "$work/sweep.wav" "$out/join-no-xing.mp3"

@@ -8,6 +8,7 @@ set(WHOLE_JOIN_SOURCES
   pdf_xref_stream.cpp
   join_jpeg.cpp
   jpeg_entropy.cpp
+  jpeg_progressive.cpp
   join_mp3.cpp
   join_mp4.cpp
   join_proofs.cpp

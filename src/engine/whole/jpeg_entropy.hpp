@@ -67,6 +67,17 @@ class entropy_bits {
   // block's 64 coefficients.
   bool sequential_block(const huffman_table& dc, const huffman_table& ac, unsigned dc_limit, unsigned ac_limit);
 
+  // The blocks of a progressive scan (one after another for each block in
+  // the scan): a DC scan's first pass (its difference's size and bits),
+  // an AC scan's first pass and refinement over the coefficients
+  // [first, last]. `nonzero` holds the block's coefficients known to be
+  // other than zero (bit k for coefficient k), `eob_run` the blocks left
+  // in a run of blocks that end at once. False on a fault.
+  bool dc_first(const huffman_table& dc, unsigned dc_limit);
+  bool ac_first(const huffman_table& ac, unsigned first, unsigned last, unsigned ac_limit, std::uint64_t& eob_run,
+                std::uint64_t& nonzero);
+  bool ac_refine(const huffman_table& ac, unsigned first, unsigned last, std::uint64_t& eob_run, std::uint64_t& nonzero);
+
   // The next `count` bits (at most 16) as a number.
   std::uint32_t bits(unsigned count) {
     if (count == 0) return 0;

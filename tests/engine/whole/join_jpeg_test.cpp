@@ -19,15 +19,19 @@ struct jpeg_case {
   const char* sample;
   std::vector<std::size_t> seams;  // the 4 KiB clusters where pieces begin
   const char* other;               // a picture of the same size and tables: its pieces are decoys
+  bool sequential;                 // every bit coded, none a bare refinement bit
 };
 
 // 1024 x 768 without subsampling: 12,288 MCUs in about 35 KiB, with a
-// restart marker after each row of 128 MCUs and without any.
+// restart marker after each row of 128 MCUs, without any, and progressive
+// (its scans of AC coefficients run across the seams).
 const jpeg_case cases[] = {
-    {"join-restart.jpg", {4}, "join-other-restart.jpg"},
-    {"join-restart.jpg", {3, 6}, "join-other-restart.jpg"},
-    {"join-plain.jpg", {4}, "join-other.jpg"},
-    {"join-plain.jpg", {3, 6}, "join-other.jpg"},
+    {"join-restart.jpg", {4}, "join-other-restart.jpg", true},
+    {"join-restart.jpg", {3, 6}, "join-other-restart.jpg", true},
+    {"join-plain.jpg", {4}, "join-other.jpg", true},
+    {"join-plain.jpg", {3, 6}, "join-other.jpg", true},
+    {"join-progressive.jpg", {4}, "join-other-progressive.jpg", false},
+    {"join-progressive.jpg", {3, 6}, "join-other-progressive.jpg", false},
 };
 
 std::vector<const part_bytes*> in_order(const std::vector<part_bytes>& parts) {
@@ -55,7 +59,9 @@ TEST(JoinJpeg, TheScanDecodesAcrossTheSeamsToItsLastMcuAndNoOtherPieceDoes) {
     const part_bytes other = testing::middle_piece(read_sample(c.other), 4096);
     const part_bytes noise = testing::random_bytes(parts[1].size(), 3);
     for (const part_bytes* wrong : {&other, &noise}) EXPECT_EQ(prove_parts(".jpg", {&parts[0], wrong}), join_verdict::fails);
-    // Bits changed in the piece's data: the codes after them no longer fill the MCUs right.
+    // Bits changed in the piece's data: the codes after them no longer fill
+    // the MCUs right (a refinement scan's correction bits may take any value).
+    if (!c.sequential) continue;
     part_bytes changed = parts.back();
     for (std::size_t at = 1000; at < changed.size() / 2; at += 1000) changed[at] ^= 0x5A;
     std::vector<const part_bytes*> with_changed = in_order(parts);
@@ -64,8 +70,10 @@ TEST(JoinJpeg, TheScanDecodesAcrossTheSeamsToItsLastMcuAndNoOtherPieceDoes) {
   }
 }
 
-TEST(JoinJpeg, TooFewMcusOrAFrameNotDecodedHereProveNothing) {
-  // A piece of one cluster holds about 1,400 MCUs of the picture.
+TEST(JoinJpeg, TooFewMcusAfterASeamProveNothing) {
+  // A piece of one cluster holds about 1,400 MCUs of the picture; a small
+  // progressive picture has a few hundred blocks in the scan across the
+  // seam, the scans after it are the piece's own.
   const auto parts = cut_at_clusters(read_sample("join-restart.jpg"), 4096, {4, 5});
   EXPECT_EQ(prove_parts(".jpg", {&parts[0], &parts[1], &parts[2]}), join_verdict::cannot_prove);
   const auto progressive = cut_at_clusters(read_sample("image-progressive.jpg"), 1024, {2});
