@@ -72,6 +72,7 @@ void BM_Join(benchmark::State& state, const char* name, const char* extension, b
 
 JOIN_BENCH(jpeg_restart, "join-restart.jpg", ".jpg");
 JOIN_BENCH(jpeg_plain, "join-plain.jpg", ".jpg");
+JOIN_BENCH(jpeg_progressive, "join-progressive.jpg", ".jpg");
 JOIN_BENCH(mp4_moov_last, "join-moov-last.mp4", ".mp4");
 JOIN_BENCH(mp4_faststart, "join-faststart.mp4", ".mp4");
 JOIN_BENCH(mp3_vbr, "join-vbr.mp3", ".mp3");

@@ -23,9 +23,10 @@ if [ "${1:-}" = --bench ]; then
   mkdir -p "$out"
   # A 12-megapixel picture as a camera writes it (4:2:0), with restart
   # markers every row and without; half a minute of video; a minute of sound.
-  "$im" -size 4000x3000 -seed 3 plasma:fractal -blur 0x1 "$work/photo.ppm"
+  "$im" -size 4000x3000 -seed 3 plasma:fractal -attenuate 0.4 +noise Gaussian "$work/photo.ppm"
   cjpeg -quality 90 -sample 2x2,1x1,1x1 -restart 1 "$work/photo.ppm" > "$out/join-restart.jpg"
   cjpeg -quality 90 -sample 2x2,1x1,1x1 "$work/photo.ppm" > "$out/join-plain.jpg"
+  cjpeg -quality 90 -sample 2x2,1x1,1x1 -progressive "$work/photo.ppm" > "$out/join-progressive.jpg"
   long=(-f lavfi -i testsrc=size=640x360:rate=25 -t 30 -f lavfi -i sine=frequency=440:sample_rate=44100 -t 30)
   ffmpeg "${quiet[@]}" "${long[@]}" -c:v libx264 -preset veryfast -b:v 1500k -c:a aac -b:a 128k "$out/join-moov-last.mp4"
   ffmpeg "${quiet[@]}" "${long[@]}" -c:v libx264 -preset veryfast -b:v 1500k -c:a aac -b:a 128k -movflags +faststart \

@@ -108,6 +108,8 @@ class entropy_bits {
  private:
   enum class stop { none, marker, source_end };
 
+  // A correction bit for each of these coefficients.
+  void skip_corrections(std::uint64_t coefficients);
   void take(unsigned count) {
     acc_ <<= count;
     held_ -= static_cast<int>(count);

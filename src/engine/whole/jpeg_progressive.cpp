@@ -2,7 +2,28 @@
 // the spectral selection allows it, each run of ending blocks counted.
 #include "jpeg_entropy.hpp"
 
+#include <algorithm>
+#include <bit>
+
 namespace rekuper::whole {
+namespace {
+
+// The coefficients [from, to] as bits; none where `to` is before `from`.
+std::uint64_t band(unsigned from, unsigned to) {
+  if (to < from || from > 63) return 0;
+  const std::uint64_t upto = to >= 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to + 1)) - 1;
+  return upto & ~((std::uint64_t{1} << from) - 1);
+}
+
+}  // namespace
+
+void entropy_bits::skip_corrections(std::uint64_t coefficients) {
+  for (auto count = static_cast<unsigned>(std::popcount(coefficients)); count > 0;) {
+    const unsigned taken = std::min(count, 16u);
+    bits(taken);
+    count -= taken;
+  }
+}
 
 bool entropy_bits::dc_first(const huffman_table& dc, unsigned dc_limit) {
   const auto size = decode(dc, true);
@@ -53,14 +74,13 @@ bool entropy_bits::ac_refine(const huffman_table& ac, unsigned first, unsigned l
         break;
       }
       // Past the coefficients known other than zero (a correction bit each)
-      // and `zeros` still zero ones, to where the new one goes.
-      for (; k <= last; ++k) {
-        if (nonzero >> k & 1) {
-          bits(1);
-        } else if (--zeros < 0) {
-          break;
-        }
-      }
+      // and `zeros` still zero ones, to where the new one goes: the next
+      // zero one after them, or past the band.
+      std::uint64_t still_zero = ~nonzero & band(k, last);
+      for (; zeros > 0 && still_zero != 0; --zeros) still_zero &= still_zero - 1;
+      const unsigned to = still_zero != 0 ? static_cast<unsigned>(std::countr_zero(still_zero)) : last + 1;
+      skip_corrections(nonzero & band(k, to - 1));
+      k = to;
       if (magnitude != 0) {
         if (k > last) return false;
         nonzero |= std::uint64_t{1} << k;
@@ -68,8 +88,9 @@ bool entropy_bits::ac_refine(const huffman_table& ac, unsigned first, unsigned l
     }
   }
   if (eob_run > 0) {
-    for (; k <= last; ++k)
-      if (nonzero >> k & 1) bits(1);
+    // A correction bit for each coefficient left in the band that is known
+    // other than zero.
+    if (k <= last) skip_corrections(nonzero & band(k, last));
     --eob_run;
   }
   return true;
