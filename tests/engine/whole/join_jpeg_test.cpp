@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "join_fixtures.hpp"
-#include "join_matcher.hpp"
-#include "jpeg_end.hpp"
+#include "join_expectations.hpp"
 
 namespace rekuper::whole {
 namespace {
 
-using testing::concatenated;
 using testing::cut_at_clusters;
 using testing::part_bytes;
 using testing::prove_parts;
@@ -34,37 +31,23 @@ const jpeg_case cases[] = {
     {"join-progressive.jpg", {3, 6}, "join-other-progressive.jpg", false},
 };
 
-std::vector<const part_bytes*> in_order(const std::vector<part_bytes>& parts) {
-  std::vector<const part_bytes*> order;
-  for (const part_bytes& part : parts) order.push_back(&part);
-  return order;
-}
-
 TEST(JoinJpeg, TheScanDecodesAcrossTheSeamsToItsLastMcuAndNoOtherPieceDoes) {
   for (const jpeg_case& c : cases) {
     SCOPED_TRACE(std::string(c.sample) + " in " + std::to_string(c.seams.size() + 1) + " parts");
     const part_bytes whole = read_sample(c.sample);
     const auto parts = cut_at_clusters(whole, 4096, c.seams);
-    EXPECT_EQ(prove_parts(".jpg", in_order(parts)), join_verdict::passes);
-    const part_bytes joined = concatenated(parts);
-    memory_source joined_source(joined);
-    ASSERT_EQ(jpeg_end(joined_source).end, whole.size());
-    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), joined.begin()));
-
-    EXPECT_EQ(prove_parts(".jpg", {&parts[0], &parts[1]}), parts.size() == 2 ? join_verdict::passes : join_verdict::goes_on);
+    testing::expect_joined_whole(".jpg", whole, parts);
+    testing::expect_wrong_pieces_refused(".jpg", parts, testing::middle_piece(read_sample(c.other), 4096), true);
+    // Clusters lost between the pieces: the MCUs no longer add up.
     if (parts.size() > 2) {
-      EXPECT_EQ(prove_parts(".jpg", {&parts[0], &parts[2], &parts[1]}), join_verdict::fails);
-      EXPECT_EQ(prove_parts(".jpg", {&parts[0], &parts[2]}), join_verdict::fails);  // a cluster lost between them
+      EXPECT_EQ(prove_parts(".jpg", {&parts[0], &parts[2]}), join_verdict::fails);
     }
-    const part_bytes other = testing::middle_piece(read_sample(c.other), 4096);
-    const part_bytes noise = testing::random_bytes(parts[1].size(), 3);
-    for (const part_bytes* wrong : {&other, &noise}) EXPECT_EQ(prove_parts(".jpg", {&parts[0], wrong}), join_verdict::fails);
     // Bits changed in the piece's data: the codes after them no longer fill
     // the MCUs right (a refinement scan's correction bits may take any value).
     if (!c.sequential) continue;
     part_bytes changed = parts.back();
     for (std::size_t at = 1000; at < changed.size() / 2; at += 1000) changed[at] ^= 0x5A;
-    std::vector<const part_bytes*> with_changed = in_order(parts);
+    std::vector<const part_bytes*> with_changed = testing::in_order(parts);
     with_changed.back() = &changed;
     EXPECT_EQ(prove_parts(".jpg", with_changed), join_verdict::fails);
   }
@@ -81,20 +64,8 @@ TEST(JoinJpeg, TooFewMcusAfterASeamProveNothing) {
 }
 
 TEST(JoinJpeg, TheMatcherJoinsTheRightPiecesAndNotAContestedOne) {
-  const auto parts = cut_at_clusters(read_sample("join-restart.jpg"), 4096, {3, 6});
-  testing::part_pool held;
-  byte_source* head = held.add(parts[0]);
-  byte_source* other = held.add(testing::middle_piece(read_sample("join-other-restart.jpg"), 4096));
-  byte_source* second = held.add(parts[2]);
-  byte_source* first = held.add(parts[1]);
-  auto outcome = match_pieces({{".jpg", head}}, {other, second, first});
-  EXPECT_EQ(outcome[0].result, join_result::joined);
-  EXPECT_EQ(outcome[0].pieces, (std::vector<std::size_t>{2, 1}));
-  // Two copies of the last piece: either closes the picture.
-  byte_source* copy = held.add(parts[2]);
-  outcome = match_pieces({{".jpg", head}}, {other, second, first, copy});
-  EXPECT_EQ(outcome[0].result, join_result::several);
-  EXPECT_EQ(outcome[0].pieces, (std::vector<std::size_t>{1, 3}));
+  testing::expect_matcher_picks(".jpg", cut_at_clusters(read_sample("join-restart.jpg"), 4096, {3, 6}),
+                                testing::middle_piece(read_sample("join-other-restart.jpg"), 4096));
 }
 
 }  // namespace
