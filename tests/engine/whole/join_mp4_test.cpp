@@ -13,7 +13,7 @@ using testing::prove_parts;
 using testing::read_sample;
 
 // H.264 with AAC: the movie box last (in the last piece) and first (in the
-// head).
+// head); H.265 alone, MP3 sound alone.
 const testing::sample_cut cases[] = {
     {"join-moov-last.mp4", 4096, {2}},
     {"join-moov-last.mp4", 4096, {1, 3}},
@@ -21,6 +21,9 @@ const testing::sample_cut cases[] = {
     {"join-faststart.mp4", 4096, {1}},
     {"join-faststart.mp4", 4096, {1, 3}},
     {"join-faststart.mp4", 2048, {2, 5, 7}},
+    // A middle piece with nothing but samples: H.265 NAL units, MP3 frames.
+    {"join-hevc.mp4", 4096, {1, 2}},
+    {"join-mp3-sound.mp4", 4096, {2, 5}},
 };
 
 TEST(JoinMp4, TheSamplesInThePiecesAreFramedAndNoOtherPieceIs) {
