@@ -15,10 +15,19 @@ std::uint64_t band(unsigned from, unsigned to) {
   return upto & ~((std::uint64_t{1} << from) - 1);
 }
 
+// The bits set, counted without a library call where the target has no
+// instruction for it.
+unsigned count_ones(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+}
+
 }  // namespace
 
 void entropy_bits::skip_corrections(std::uint64_t coefficients) {
-  for (auto count = static_cast<unsigned>(std::popcount(coefficients)); count > 0;) {
+  for (unsigned count = count_ones(coefficients); count > 0;) {
     const unsigned taken = std::min(count, 16u);
     bits(taken);
     count -= taken;
@@ -62,14 +71,13 @@ bool entropy_bits::ac_refine(const huffman_table& ac, unsigned first, unsigned l
   unsigned k = first;
   if (eob_run == 0) {
     for (; k <= last; ++k) {
-      const auto symbol = decode(ac, false);
+      // A new coefficient's sign bit is taken with its code.
+      const auto symbol = decode(ac, true);
       if (!symbol) return false;
       int zeros = *symbol >> 4;
       const unsigned magnitude = *symbol & 15;
-      if (magnitude != 0) {
-        if (magnitude != 1) return false;  // a new coefficient is one step of the approximation
-        bits(1);
-      } else if (zeros != 15) {
+      if (magnitude > 1) return false;  // a new coefficient is one step of the approximation
+      if (magnitude == 0 && zeros != 15) {
         eob_run = (std::uint64_t{1} << zeros) + bits(static_cast<unsigned>(zeros));
         break;
       }
