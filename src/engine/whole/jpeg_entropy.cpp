@@ -17,6 +17,27 @@ bool has_ff(std::uint64_t word) {
   return ((inverse - ones) & ~inverse & highs) != 0;
 }
 
+// How far an AC code moves on in its block: its run of zeros and the
+// coefficient, sixteen for sixteen zeros; past any block for the end of
+// the block (`end_of_block` plus where it came) and further still for a
+// code no block may hold (a coefficient larger than the sample precision
+// allows, a run of zeros without one).
+constexpr unsigned end_of_block = 100, no_code = 200;
+
+constexpr std::array<std::uint8_t, 256> advances_for(unsigned ac_limit) {
+  std::array<std::uint8_t, 256> advances{};
+  for (unsigned value = 0; value < 256; ++value) {
+    const unsigned run = value >> 4, magnitude = value & 15;
+    if (magnitude != 0)
+      advances[value] = static_cast<std::uint8_t>(magnitude > ac_limit ? no_code : run + 1);
+    else
+      advances[value] = static_cast<std::uint8_t>(run == 0 ? end_of_block : run == 15 ? 16 : no_code);
+  }
+  return advances;
+}
+
+constexpr auto advances_8_bit = advances_for(10), advances_12_bit = advances_for(14);
+
 }  // namespace
 
 std::optional<huffman_table> huffman_table::from(std::span<const std::uint8_t> bytes, std::size_t& used) {
@@ -88,25 +109,22 @@ bool entropy_bits::sequential_block(const huffman_table& dc, const huffman_table
     }
     return -1;
   };
-  bool sound = true;
   const int size = next(dc);
-  if (size < 0 || static_cast<unsigned>(size) > dc_limit) sound = false;
-  for (unsigned k = 1; sound && k < 64;) {
+  bool sound = size >= 0 && static_cast<unsigned>(size) <= dc_limit;
+  // Each AC code moves on by its run and coefficient; the block closes at
+  // its 64th coefficient or with an end of block before it.
+  const auto& advances = ac_limit == 10 ? advances_8_bit : advances_12_bit;
+  unsigned k = 1;
+  while (sound) {
     const int symbol = next(ac);
     if (symbol < 0) {
       sound = false;
       break;
     }
-    const unsigned run = static_cast<unsigned>(symbol) >> 4, magnitude = static_cast<unsigned>(symbol) & 15;
-    if (magnitude == 0) {
-      if (run == 0) break;  // end of block
-      if (run != 15 || k + 16 > 64) sound = false;
-      k += 16;  // sixteen zeros
-      continue;
-    }
-    k += run + 1;
-    if (k > 64 || magnitude > ac_limit) sound = false;
+    k += advances[static_cast<std::size_t>(symbol)];
+    if (k >= 64) break;
   }
+  sound = sound && (k == 64 || (k > end_of_block && k < end_of_block + 64));
   acc_ = acc;
   held_ = held;
   return sound;
