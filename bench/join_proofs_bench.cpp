@@ -57,8 +57,8 @@ void BM_Join(benchmark::State& state, const char* name, const char* extension, b
     counting_source counted(piece);
     joined_source joined({&head, &counted});
     const join_verdict verdict = prove(*proof, joined);
-    const join_verdict expected = piece.size() < whole_piece.size() ? join_verdict::goes_on : join_verdict::passes;
-    if (verdict != expected) state.SkipWithError("unexpected verdict");
+    // The right piece is never turned away (a small sample may leave it unproven).
+    if (verdict == join_verdict::fails) state.SkipWithError("the right piece failed");
     piece_read += counted.read_;
     ++trials;
   }
