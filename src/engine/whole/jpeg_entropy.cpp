@@ -3,19 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "byte_order.hpp"
+#include "jpeg_block_bits.hpp"
 
 namespace rekuper::whole {
 namespace {
-
-std::uint64_t eight_bytes(const std::uint8_t* at) { return std::uint64_t{load_u32be(at)} << 32 | load_u32be(at + 4); }
-
-// Whether one of the eight bytes is FF (a zero byte in the complement).
-bool has_ff(std::uint64_t word) {
-  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-  const std::uint64_t inverse = ~word;
-  return ((inverse - ones) & ~inverse & highs) != 0;
-}
 
 // How far an AC code moves on in its block: its run of zeros and the
 // coefficient, sixteen for sixteen zeros; past any block for the end of
@@ -69,65 +60,34 @@ std::optional<huffman_table> huffman_table::from(std::span<const std::uint8_t> b
   return table;
 }
 
+std::optional<std::uint8_t> entropy_bits::decode(const huffman_table& table, bool with_extra) {
+  block_bits local(*this);
+  const int value = local.next(table, with_extra);
+  if (value < 0) return std::nullopt;
+  return static_cast<std::uint8_t>(value);
+}
+
+std::uint32_t entropy_bits::bits(unsigned count) {
+  block_bits local(*this);
+  return local.bits(count);
+}
+
 bool entropy_bits::sequential_block(const huffman_table& dc, const huffman_table& ac, unsigned dc_limit,
                                     unsigned ac_limit) {
-  // The accumulator in locals for the loop, back in the members around fill().
-  std::uint64_t acc = acc_;
-  int held = held_;
-  const auto next = [&](const huffman_table& table) -> int {
-    if (held < 32) {
-      std::uint64_t word = 0;
-      if (stop_ == stop::none && in_block_ + 8 <= block_.size() && !(word = eight_bytes(block_.data() + in_block_), has_ff(word))) {
-        const unsigned count = static_cast<unsigned>(64 - held) / 8;
-        acc |= (word >> (64 - 8 * count)) << (64 - held - 8 * static_cast<int>(count));
-        held += static_cast<int>(8 * count);
-        in_block_ += count;
-        next_ += count;
-      } else {
-        acc_ = acc;
-        held_ = held;
-        fill();
-        acc = acc_;
-        held = held_;
-      }
-    }
-    const auto& entry = table.fast[acc >> (64 - huffman_table::fast_bits)];
-    if (entry.length != 0) {
-      acc <<= entry.with_extra;
-      held -= entry.with_extra;
-      return entry.value;
-    }
-    for (unsigned length = huffman_table::fast_bits + 1; length <= 16; ++length) {
-      const auto code = static_cast<std::int32_t>(acc >> (64 - length));
-      if (code <= table.max_code[length]) {
-        const std::uint8_t value = table.values[static_cast<std::size_t>(code + table.offset[length]) & 0xFF];
-        const unsigned taken = length + (value & 15u);
-        acc <<= taken;
-        held -= static_cast<int>(taken);
-        return value;
-      }
-    }
-    return -1;
-  };
-  const int size = next(dc);
-  bool sound = size >= 0 && static_cast<unsigned>(size) <= dc_limit;
+  block_bits local(*this);
+  const int size = local.next(dc, true);
+  if (size < 0 || static_cast<unsigned>(size) > dc_limit) return false;
   // Each AC code moves on by its run and coefficient; the block closes at
   // its 64th coefficient or with an end of block before it.
   const auto& advances = ac_limit == 10 ? advances_8_bit : advances_12_bit;
   unsigned k = 1;
-  while (sound) {
-    const int symbol = next(ac);
-    if (symbol < 0) {
-      sound = false;
-      break;
-    }
+  for (;;) {
+    const int symbol = local.next(ac, true);
+    if (symbol < 0) return false;
     k += advances[static_cast<std::size_t>(symbol)];
     if (k >= 64) break;
   }
-  sound = sound && (k == 64 || (k > end_of_block && k < end_of_block + 64));
-  acc_ = acc;
-  held_ = held;
-  return sound;
+  return k == 64 || (k > end_of_block && k < end_of_block + 64);
 }
 
 bool entropy_bits::load() {

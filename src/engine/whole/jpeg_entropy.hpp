@@ -35,6 +35,8 @@ class huffman_table {
   std::array<std::uint8_t, 256> values{};
 };
 
+class block_bits;
+
 // The bits of the entropy-coded data from `at` on.
 class entropy_bits {
  public:
@@ -43,23 +45,7 @@ class entropy_bits {
   // The value of the next Huffman code, none where no code matches. Where
   // `with_extra`, the bits that follow the code are taken too, as many as
   // the value's low four bits say (a DC difference's or AC coefficient's).
-  std::optional<std::uint8_t> decode(const huffman_table& table, bool with_extra) {
-    if (held_ < 32) fill();
-    const auto& entry = table.fast[acc_ >> (64 - huffman_table::fast_bits)];
-    if (entry.length != 0) {
-      take(with_extra ? entry.with_extra : entry.length);
-      return entry.value;
-    }
-    for (unsigned length = huffman_table::fast_bits + 1; length <= 16; ++length) {
-      const auto code = static_cast<std::int32_t>(acc_ >> (64 - length));
-      if (code <= table.max_code[length]) {
-        const std::uint8_t value = table.values[static_cast<std::size_t>(code + table.offset[length]) & 0xFF];
-        take(with_extra ? length + (value & 15u) : length);
-        return value;
-      }
-    }
-    return std::nullopt;
-  }
+  std::optional<std::uint8_t> decode(const huffman_table& table, bool with_extra);
 
   // One block of a sequential scan: its DC difference, then its AC
   // coefficients to the end of the block; false on a code no table holds,
@@ -79,13 +65,7 @@ class entropy_bits {
   bool ac_refine(const huffman_table& ac, unsigned first, unsigned last, std::uint64_t& eob_run, std::uint64_t& nonzero);
 
   // The next `count` bits (at most 16) as a number.
-  std::uint32_t bits(unsigned count) {
-    if (count == 0) return 0;
-    if (held_ < 32) fill();
-    const auto value = static_cast<std::uint32_t>(acc_ >> (64 - count));
-    take(count);
-    return value;
-  }
+  std::uint32_t bits(unsigned count);
 
   // Whether more bits were taken than the data held.
   bool overrun() const { return held_ < pad_; }
@@ -106,14 +86,9 @@ class entropy_bits {
   void restart();
 
  private:
+  friend class block_bits;
   enum class stop { none, marker, source_end };
 
-  // A correction bit for each of these coefficients.
-  void skip_corrections(std::uint64_t coefficients);
-  void take(unsigned count) {
-    acc_ <<= count;
-    held_ -= static_cast<int>(count);
-  }
   void fill();
   bool load();
 

@@ -3,7 +3,8 @@
 #include "jpeg_entropy.hpp"
 
 #include <algorithm>
-#include <bit>
+
+#include "jpeg_block_bits.hpp"
 
 namespace rekuper::whole {
 namespace {
@@ -24,19 +25,21 @@ unsigned count_ones(std::uint64_t x) {
   return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
 }
 
-}  // namespace
-
-void entropy_bits::skip_corrections(std::uint64_t coefficients) {
+// A correction bit for each of these coefficients.
+void skip_corrections(block_bits& local, std::uint64_t coefficients) {
   for (unsigned count = count_ones(coefficients); count > 0;) {
     const unsigned taken = std::min(count, 16u);
-    bits(taken);
+    local.bits(taken);
     count -= taken;
   }
 }
 
+}  // namespace
+
 bool entropy_bits::dc_first(const huffman_table& dc, unsigned dc_limit) {
-  const auto size = decode(dc, true);
-  return size && *size <= dc_limit;
+  block_bits local(*this);
+  const int size = local.next(dc, true);
+  return size >= 0 && static_cast<unsigned>(size) <= dc_limit;
 }
 
 bool entropy_bits::ac_first(const huffman_table& ac, unsigned first, unsigned last, unsigned ac_limit,
@@ -45,13 +48,14 @@ bool entropy_bits::ac_first(const huffman_table& ac, unsigned first, unsigned la
     --eob_run;
     return true;
   }
+  block_bits local(*this);
   for (unsigned k = first; k <= last;) {
-    const auto symbol = decode(ac, true);
-    if (!symbol) return false;
-    const unsigned run = *symbol >> 4, magnitude = *symbol & 15;
+    const int symbol = local.next(ac, true);
+    if (symbol < 0) return false;
+    const unsigned run = static_cast<unsigned>(symbol) >> 4, magnitude = static_cast<unsigned>(symbol) & 15;
     if (magnitude == 0) {
       if (run < 15) {  // this block and 2^run - 1 + the bits' value more end here
-        eob_run = (std::uint64_t{1} << run) - 1 + bits(run);
+        eob_run = (std::uint64_t{1} << run) - 1 + local.bits(run);
         return true;
       }
       if (k + 16 > last + 1) return false;
@@ -68,17 +72,18 @@ bool entropy_bits::ac_first(const huffman_table& ac, unsigned first, unsigned la
 
 bool entropy_bits::ac_refine(const huffman_table& ac, unsigned first, unsigned last, std::uint64_t& eob_run,
                              std::uint64_t& nonzero) {
+  block_bits local(*this);
   unsigned k = first;
   if (eob_run == 0) {
     for (; k <= last; ++k) {
       // A new coefficient's sign bit is taken with its code.
-      const auto symbol = decode(ac, true);
-      if (!symbol) return false;
-      int zeros = *symbol >> 4;
-      const unsigned magnitude = *symbol & 15;
+      const int symbol = local.next(ac, true);
+      if (symbol < 0) return false;
+      int zeros = symbol >> 4;
+      const unsigned magnitude = static_cast<unsigned>(symbol) & 15;
       if (magnitude > 1) return false;  // a new coefficient is one step of the approximation
       if (magnitude == 0 && zeros != 15) {
-        eob_run = (std::uint64_t{1} << zeros) + bits(static_cast<unsigned>(zeros));
+        eob_run = (std::uint64_t{1} << zeros) + local.bits(static_cast<unsigned>(zeros));
         break;
       }
       // Past the coefficients known other than zero (a correction bit each)
@@ -87,7 +92,7 @@ bool entropy_bits::ac_refine(const huffman_table& ac, unsigned first, unsigned l
       std::uint64_t still_zero = ~nonzero & band(k, last);
       for (; zeros > 0 && still_zero != 0; --zeros) still_zero &= still_zero - 1;
       const unsigned to = still_zero != 0 ? static_cast<unsigned>(std::countr_zero(still_zero)) : last + 1;
-      skip_corrections(nonzero & band(k, to - 1));
+      skip_corrections(local, nonzero & band(k, to - 1));
       k = to;
       if (magnitude != 0) {
         if (k > last) return false;
@@ -98,7 +103,7 @@ bool entropy_bits::ac_refine(const huffman_table& ac, unsigned first, unsigned l
   if (eob_run > 0) {
     // A correction bit for each coefficient left in the band that is known
     // other than zero.
-    if (k <= last) skip_corrections(nonzero & band(k, last));
+    if (k <= last) skip_corrections(local, nonzero & band(k, last));
     --eob_run;
   }
   return true;
