@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
+#include <string>
 
 #include "join_fixtures.hpp"
 #include "join_matcher.hpp"
@@ -58,6 +60,20 @@ inline void expect_wrong_pieces_refused(const char* extension, const std::vector
   const part_bytes noise = random_bytes(parts[1].size(), 3);
   refused({&parts[0], &decoy});
   refused({&parts[0], &noise});
+}
+
+// Each of the cuts joins back whole, and wrong pieces are refused, a piece
+// from the middle of `decoy_sample` among them.
+inline void expect_cuts_join(const char* extension, std::span<const sample_cut> cuts, const char* decoy_sample,
+                             bool wrong_ones_fail) {
+  const part_bytes decoy = middle_piece(read_sample(decoy_sample), 4096);
+  for (const sample_cut& c : cuts) {
+    SCOPED_TRACE(std::string(c.sample) + " in " + std::to_string(c.seams.size() + 1) + " parts");
+    const part_bytes whole = read_sample(c.sample);
+    const auto parts = cut_at_clusters(whole, c.cluster, c.seams);
+    expect_joined_whole(extension, whole, parts);
+    expect_wrong_pieces_refused(extension, parts, decoy, wrong_ones_fail);
+  }
 }
 
 // `parts`: a head and two pieces. Among a decoy and the pieces in reverse

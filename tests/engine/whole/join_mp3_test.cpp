@@ -23,14 +23,7 @@ const testing::sample_cut cases[] = {
 };
 
 TEST(JoinMp3, TheFramesOfTheFileChainToItsCountsAndNothingElseDoes) {
-  const part_bytes other = testing::middle_piece(read_sample("join-other.mp3"), 4096);
-  for (const testing::sample_cut& c : cases) {
-    SCOPED_TRACE(std::string(c.sample) + " in " + std::to_string(c.seams.size() + 1) + " parts");
-    const part_bytes whole = read_sample(c.sample);
-    const auto parts = cut_at_clusters(whole, c.cluster, c.seams);
-    testing::expect_joined_whole(".mp3", whole, parts);
-    testing::expect_wrong_pieces_refused(".mp3", parts, other, true);
-  }
+  testing::expect_cuts_join(".mp3", cases, "join-other.mp3", true);
 }
 
 TEST(JoinMp3, AChainThatLostAFrameDoesNotMatchTheCounts) {

@@ -27,14 +27,7 @@ const testing::sample_cut cases[] = {
 };
 
 TEST(JoinMp4, TheSamplesInThePiecesAreFramedAndNoOtherPieceIs) {
-  const part_bytes other = testing::middle_piece(read_sample("join-other.mp4"), 4096);
-  for (const testing::sample_cut& c : cases) {
-    SCOPED_TRACE(std::string(c.sample) + " in " + std::to_string(c.seams.size() + 1) + " parts");
-    const part_bytes whole = read_sample(c.sample);
-    const auto parts = cut_at_clusters(whole, c.cluster, c.seams);
-    testing::expect_joined_whole(".mp4", whole, parts);
-    testing::expect_wrong_pieces_refused(".mp4", parts, other, false);
-  }
+  testing::expect_cuts_join(".mp4", cases, "join-other.mp4", false);
 }
 
 TEST(JoinMp4, ASampleOffByOneClusterIsNotFramed) {
