@@ -65,10 +65,12 @@ ffmpeg "${quiet[@]}" -f lavfi -i sine=frequency=440:sample_rate=22050 -t 8 -c:a 
   "$out/join-mp3-sound.mp4"
 
 # MP3: variable bitrate with a Xing frame, two of them (the second a decoy),
-# and constant bitrate without any such frame.
+# constant bitrate without any such frame, variable bitrate between an ID3v2
+# and an ID3v1 tag.
 sox -D -n -r 22050 -c 1 -b 16 "$work/sweep.wav" synth 12 sine 200-2000 gain -6
 sox -D -R -n -r 22050 -c 1 -b 16 "$work/noise.wav" synth 12 pinknoise gain -12
 lame --quiet -V 6 --noreplaygain "$work/sweep.wav" "$out/join-vbr.mp3"
 lame --quiet -V 6 --noreplaygain "$work/noise.wav" "$out/join-other.mp3"
 lame --quiet -t -b 40 "$work/sweep.wav" "$out/join-no-xing.mp3"
+lame --quiet -V 6 --noreplaygain --add-id3v2 --tt Rekuper --ta Sample "$work/sweep.wav" "$out/join-tagged-vbr.mp3"
 ls -l "$out"/join-*

@@ -20,6 +20,7 @@ const testing::sample_cut cases[] = {
     {"join-vbr.mp3", 4096, {1, 4}},
     {"join-vbr.mp3", 4096, {1, 3, 5}},
     {"media-vbr.mp3", 1024, {2, 4}},
+    {"join-tagged-vbr.mp3", 4096, {1, 4}},  // the counts are of the frames alone, not the tags
 };
 
 TEST(JoinMp3, TheFramesOfTheFileChainToItsCountsAndNothingElseDoes) {
