@@ -66,16 +66,10 @@ class scan_decoder final : public jpeg_segment_visitor {
 
   state outcome() const { return state_; }
 
-  // Whether every seam lies inside the entropy-coded data of a scan that
-  // began before it, and every piece holds enough MCUs.
+  // Whether every piece holds enough MCUs of a scan that began before it
+  // (none where its seam lies outside the scans, in an Exif segment).
   bool proven() const {
-    const auto starts = file_.starts();
-    for (std::size_t i = 1; i < starts.size(); ++i) {
-      const bool inside = std::any_of(scans_.begin(), scans_.end(),
-                                      [&](const auto& scan) { return scan.first < starts[i] && starts[i] < scan.second; });
-      if (!inside || mcus_[i] < needed_mcus) return false;
-    }
-    return true;
+    return std::all_of(mcus_.begin() + 1, mcus_.end(), [](std::uint64_t mcus) { return mcus >= needed_mcus; });
   }
 
  private:
@@ -213,7 +207,6 @@ class scan_decoder final : public jpeg_segment_visitor {
     }
     const auto code = bits.closing_marker();
     if (!code || restart_code(*code) || eob_run != 0) return mark(ran_out(bits) ? state::ran_out : state::fault);
-    scans_.emplace_back(data_at, bits.position());
   }
 
   // The data stopped at the end of what is held, not at a marker: the
@@ -238,7 +231,6 @@ class scan_decoder final : public jpeg_segment_visitor {
   std::optional<huffman_table> dc_[4], ac_[4];
   std::uint64_t interval_ = 0;
   std::vector<std::uint64_t> mcus_;                             // per part
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> scans_;  // each decoded scan's entropy-coded data
 };
 
 }  // namespace

@@ -63,6 +63,21 @@ TEST(JoinJpeg, TooFewMcusAfterASeamProveNothing) {
   EXPECT_EQ(prove_parts(".jpg", {&progressive[0], &progressive[1]}), join_verdict::cannot_prove);
 }
 
+TEST(JoinJpeg, ASeamOutsideTheScanTiesNothing) {
+  // A comment of 8,000 bytes after SOI, as a camera's Exif segment with its
+  // thumbnail: the seam at 4 KiB lies in it, and the piece holds the whole
+  // scan, which decodes as it would after any head.
+  part_bytes file = read_sample("join-plain.jpg");
+  part_bytes comment{0xFF, 0xFE, 8002 >> 8, 8002 & 0xFF};
+  comment.resize(comment.size() + 8000, 'x');
+  file.insert(file.begin() + 2, comment.begin(), comment.end());
+  const auto parts = cut_at_clusters(file, 4096, {1});
+  EXPECT_EQ(prove_parts(".jpg", {&parts[0], &parts[1]}), join_verdict::cannot_prove);
+  // Cut inside the scan instead, the same file joins.
+  const auto later = cut_at_clusters(file, 4096, {5});
+  EXPECT_EQ(prove_parts(".jpg", {&later[0], &later[1]}), join_verdict::passes);
+}
+
 TEST(JoinJpeg, TheMatcherJoinsTheRightPiecesAndNotAContestedOne) {
   testing::expect_matcher_picks(".jpg", cut_at_clusters(read_sample("join-restart.jpg"), 4096, {3, 6}),
                                 testing::middle_piece(read_sample("join-other-restart.jpg"), 4096));
