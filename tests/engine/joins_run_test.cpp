@@ -179,8 +179,8 @@ TEST(JoinsRun, WhereNothingJoinsTheRunIsTheRunWithoutTheOption) {
   const auto folder = [](joins_run& r) {
     r.view.chosen.extended = true;
     r.fs.add_file("in/FILE0001.CHK", clusters(jpeg(), 0, 2));
-    r.fs.add_file("in/FILE0002.CHK", clusters(jpeg(), 0, 1));  // cut off, no proof for its kind
-    r.fs.add_file("in/FILE0003.CHK", clusters(jpeg(), 1, 2));
+    r.fs.add_file("in/FILE0002.CHK", clusters(testing::sample_gif(), 0, 1));  // cut off, no proof for its kind
+    r.fs.add_file("in/FILE0003.CHK", clusters(testing::sample_gif(), 1, 2));
     r.fs.add_file("in/FILE0004.CHK", bytes(cluster, 0));
     r.fs.add_file("in/FILE0005.CHK", clusters(png(), 0, 14));
     r.fs.refuse_open("in/FILE0006.CHK");
