@@ -253,6 +253,31 @@ TEST(JoinsRun, AMoveRemovesHeadAndPiecesOfAProvenJoinOnly) {
   EXPECT_EQ(failed.entry("FILE0003.CHK").action, entry_action::failed);
 }
 
+TEST(JoinsRun, AMoveCopiesTheJoinsOfDecodedFramesAndFramesAndKeepsTheirSources) {
+  // Proven by a strict decode and by frame counts, not by a checksum: the
+  // joined file is a copy even in a move.
+  struct decoded_join {
+    const char* sample;
+    const char* extension;
+    std::size_t seam;  // the cluster where the piece begins
+  };
+  for (const decoded_join& c : {decoded_join{"join-restart.jpg", ".jpg", 4}, decoded_join{"join-tagged-vbr.mp3", ".mp3", 2}}) {
+    SCOPED_TRACE(c.sample);
+    const bytes file = testing::whole_sample(c.sample);
+    const std::size_t end = (file.size() + cluster - 1) / cluster;
+    joins_run r(1);
+    r.fs.add_file("in/FILE0003.CHK", clusters(file, 0, c.seam));
+    r.fs.add_file("in/FILE0017.CHK", clusters(file, c.seam, end));
+    const lines log = r.run();
+    EXPECT_EQ(line_starting(log, "     zusammengesetzt"),
+              "     zusammengesetzt aus FILE0003.CHK + FILE0017.CHK: vollständig, " +
+                  std::to_string(end * cluster - file.size()) + " Byte Clusterrest entfernt (Quellen bleiben liegen)");
+    EXPECT_EQ(r.fs.content("out/FILE0003.CHK" + std::string(c.extension)), file);
+    EXPECT_EQ(r.fs.names_in("in"), (lines{"FILE0003.CHK", "FILE0017.CHK"}));
+    EXPECT_EQ(r.fs.removals, 0);
+  }
+}
+
 TEST(JoinsRun, ADryRunTellsTheJoinAndWritesNothing) {
   joins_run r(1);
   r.view.chosen.dry_run = true;
