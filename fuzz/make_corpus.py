@@ -11,10 +11,7 @@ read.
 inflate/: raw DEFLATE streams of text, runs and random bytes, written by
 Python's zlib with stored, fixed and dynamic blocks, whole and cut short.
 join/: inputs of join_fuzzer (see its header): the PNG, ZIP, gzip, Ogg,
-FLAC and PDF samples of the whole-file tests split into a head and a piece on sector boundaries.
-join/: inputs of join_fuzzer (see its header): the PNG, ZIP, gzip, JPEG, MP4
-and MP3 samples of the whole-file tests split into a head and a piece on
-sector boundaries.
+FLAC, PDF, JPEG, MP4 and MP3 samples of the whole-file tests split into a head and a piece on sector boundaries.
 
 The patterns are read from src/engine/identify/signatures.cpp, so the corpus follows
 the table. Usage: make_corpus.py OUTPUT_FOLDER
@@ -122,8 +119,7 @@ def inflate_corpus(folder, rng):
 
 
 def join_corpus(folder):
-    names = sorted(n for n in os.listdir(WHOLE_SAMPLES) if n.endswith((".png", ".zip", ".gz", ".docx", ".ogg", ".opus", ".ogv", ".spx", ".flac", ".pdf")))
-    names = sorted(n for n in os.listdir(WHOLE_SAMPLES) if n.endswith((".png", ".zip", ".gz", ".docx", ".jpg", ".mp4", ".mp3")))
+    names = sorted(n for n in os.listdir(WHOLE_SAMPLES) if n.endswith((".png", ".zip", ".gz", ".docx", ".ogg", ".opus", ".ogv", ".spx", ".flac", ".pdf", ".jpg", ".mp4", ".mp3")))
     for name in names:
         with open(os.path.join(WHOLE_SAMPLES, name), "rb") as f:
             data = f.read()

@@ -32,12 +32,12 @@ inline std::vector<const part_bytes*> in_order(const std::vector<part_bytes>& pa
 // slack; the head with its first piece alone goes on (or passes where that
 // is all).
 inline void expect_joined_whole(const char* extension, const part_bytes& whole, const std::vector<part_bytes>& parts) {
-  EXPECT_EQ(prove_parts(extension, in_order(parts)), join_verdict::passes);
+  EXPECT_EQ(tried_join(extension, in_order(parts)), join_verdict::passes);
   const part_bytes joined = concatenated(parts);
   memory_source joined_source(joined);
   ASSERT_EQ(join_proof_for(extension)->walk(joined_source).end, whole.size());
   EXPECT_TRUE(std::equal(whole.begin(), whole.end(), joined.begin()));
-  EXPECT_EQ(prove_parts(extension, {&parts[0], &parts[1]}),
+  EXPECT_EQ(tried_join(extension, {&parts[0], &parts[1]}),
             parts.size() == 2 ? join_verdict::passes : join_verdict::goes_on);
 }
 
@@ -47,7 +47,7 @@ inline void expect_joined_whole(const char* extension, const part_bytes& whole, 
 inline void expect_wrong_pieces_refused(const char* extension, const std::vector<part_bytes>& parts,
                                         const part_bytes& decoy, bool they_fail) {
   const auto refused = [&](const std::vector<const part_bytes*>& wrong) {
-    const join_verdict verdict = prove_parts(extension, wrong);
+    const join_verdict verdict = tried_join(extension, wrong);
     if (they_fail)
       EXPECT_EQ(verdict, join_verdict::fails);
     else
@@ -55,7 +55,7 @@ inline void expect_wrong_pieces_refused(const char* extension, const std::vector
   };
   if (parts.size() > 2) {
     refused({&parts[0], &parts[2], &parts[1]});
-    EXPECT_NE(prove_parts(extension, {&parts[0], &parts[2]}), join_verdict::passes);
+    EXPECT_NE(tried_join(extension, {&parts[0], &parts[2]}), join_verdict::passes);
   }
   const part_bytes noise = random_bytes(parts[1].size(), 3);
   refused({&parts[0], &decoy});

@@ -78,20 +78,6 @@ class part_pool {
   std::vector<std::unique_ptr<memory_source>> sources_;
 };
 
-// The proof for `extension` tried on the parts read as one file;
-// cannot_prove where the extension has no proof.
-inline join_verdict prove_parts(const char* extension, const std::vector<const part_bytes*>& parts) {
-  const join_proof* proof = join_proof_for(extension);
-  if (proof == nullptr) return join_verdict::cannot_prove;
-  std::vector<memory_source> sources;
-  sources.reserve(parts.size());
-  for (const part_bytes* part : parts) sources.emplace_back(*part);
-  std::vector<byte_source*> chain;
-  for (memory_source& source : sources) chain.push_back(&source);
-  joined_source joined(std::move(chain));
-  return prove(*proof, joined);
-}
-
 // The parts one after another, as the joined file is written.
 inline part_bytes concatenated(const std::vector<part_bytes>& parts) {
   part_bytes all;

@@ -9,7 +9,7 @@ namespace {
 
 using testing::cut_at_clusters;
 using testing::part_bytes;
-using testing::prove_parts;
+using testing::tried_join;
 using testing::read_sample;
 
 struct jpeg_case {
@@ -40,7 +40,7 @@ TEST(JoinJpeg, TheScanDecodesAcrossTheSeamsToItsLastMcuAndNoOtherPieceDoes) {
     testing::expect_wrong_pieces_refused(".jpg", parts, testing::middle_piece(read_sample(c.other), 4096), true);
     // Clusters lost between the pieces: the MCUs no longer add up.
     if (parts.size() > 2) {
-      EXPECT_EQ(prove_parts(".jpg", {&parts[0], &parts[2]}), join_verdict::fails);
+      EXPECT_EQ(tried_join(".jpg", {&parts[0], &parts[2]}), join_verdict::fails);
     }
     // Bits changed in the piece's data: the codes after them no longer fill
     // the MCUs right (a refinement scan's correction bits may take any value).
@@ -49,7 +49,7 @@ TEST(JoinJpeg, TheScanDecodesAcrossTheSeamsToItsLastMcuAndNoOtherPieceDoes) {
     for (std::size_t at = 1000; at < changed.size() / 2; at += 1000) changed[at] ^= 0x5A;
     std::vector<const part_bytes*> with_changed = testing::in_order(parts);
     with_changed.back() = &changed;
-    EXPECT_EQ(prove_parts(".jpg", with_changed), join_verdict::fails);
+    EXPECT_EQ(tried_join(".jpg", with_changed), join_verdict::fails);
   }
 }
 
@@ -58,9 +58,9 @@ TEST(JoinJpeg, TooFewMcusAfterASeamProveNothing) {
   // progressive picture has a few hundred blocks in the scan across the
   // seam, the scans after it are the piece's own.
   const auto parts = cut_at_clusters(read_sample("join-restart.jpg"), 4096, {4, 5});
-  EXPECT_EQ(prove_parts(".jpg", {&parts[0], &parts[1], &parts[2]}), join_verdict::cannot_prove);
+  EXPECT_EQ(tried_join(".jpg", {&parts[0], &parts[1], &parts[2]}), join_verdict::cannot_prove);
   const auto progressive = cut_at_clusters(read_sample("image-progressive.jpg"), 1024, {2});
-  EXPECT_EQ(prove_parts(".jpg", {&progressive[0], &progressive[1]}), join_verdict::cannot_prove);
+  EXPECT_EQ(tried_join(".jpg", {&progressive[0], &progressive[1]}), join_verdict::cannot_prove);
 }
 
 TEST(JoinJpeg, ASeamOutsideTheScanTiesNothing) {
@@ -72,10 +72,10 @@ TEST(JoinJpeg, ASeamOutsideTheScanTiesNothing) {
   comment.resize(comment.size() + 8000, 'x');
   file.insert(file.begin() + 2, comment.begin(), comment.end());
   const auto parts = cut_at_clusters(file, 4096, {1});
-  EXPECT_EQ(prove_parts(".jpg", {&parts[0], &parts[1]}), join_verdict::cannot_prove);
+  EXPECT_EQ(tried_join(".jpg", {&parts[0], &parts[1]}), join_verdict::cannot_prove);
   // Cut inside the scan instead, the same file joins.
   const auto later = cut_at_clusters(file, 4096, {5});
-  EXPECT_EQ(prove_parts(".jpg", {&later[0], &later[1]}), join_verdict::passes);
+  EXPECT_EQ(tried_join(".jpg", {&later[0], &later[1]}), join_verdict::passes);
 }
 
 TEST(JoinJpeg, TheMatcherJoinsTheRightPiecesAndNotAContestedOne) {

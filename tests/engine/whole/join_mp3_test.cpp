@@ -11,7 +11,7 @@ namespace {
 
 using testing::cut_at_clusters;
 using testing::part_bytes;
-using testing::prove_parts;
+using testing::tried_join;
 using testing::read_sample;
 
 // Variable bitrate with a Xing frame.
@@ -36,12 +36,12 @@ TEST(JoinMp3, AChainThatLostAFrameDoesNotMatchTheCounts) {
   const std::size_t length = mpeg_audio_frame_at(std::span(whole).subspan(at, 4))->length;
   whole.erase(whole.begin() + static_cast<std::ptrdiff_t>(at), whole.begin() + static_cast<std::ptrdiff_t>(at + length));
   const auto parts = cut_at_clusters(whole, 4096, {2});
-  EXPECT_EQ(prove_parts(".mp3", {&parts[0], &parts[1]}), join_verdict::fails);
+  EXPECT_EQ(tried_join(".mp3", {&parts[0], &parts[1]}), join_verdict::fails);
 }
 
 TEST(JoinMp3, WithoutCountsNothingIsProven) {
   const auto parts = cut_at_clusters(read_sample("join-no-xing.mp3"), 4096, {3});
-  EXPECT_EQ(prove_parts(".mp3", {&parts[0], &parts[1]}), join_verdict::cannot_prove);
+  EXPECT_EQ(tried_join(".mp3", {&parts[0], &parts[1]}), join_verdict::cannot_prove);
   // The right piece alone is no join either.
   testing::part_pool held;
   const auto outcome = match_pieces({{".mp3", held.add(parts[0])}}, {held.add(parts[1])});

@@ -9,7 +9,7 @@ namespace {
 
 using testing::cut_at_clusters;
 using testing::part_bytes;
-using testing::prove_parts;
+using testing::tried_join;
 using testing::read_sample;
 
 // H.264 with AAC: the movie box last (in the last piece) and first (in the
@@ -35,7 +35,7 @@ TEST(JoinMp4, ASampleOffByOneClusterIsNotFramed) {
   // before where the movie box puts them.
   const part_bytes whole = read_sample("join-faststart.mp4");
   const auto parts = cut_at_clusters(whole, 4096, {1, 2});
-  EXPECT_EQ(prove_parts(".mp4", {&parts[0], &parts[2]}), join_verdict::fails);
+  EXPECT_EQ(tried_join(".mp4", {&parts[0], &parts[2]}), join_verdict::fails);
 }
 
 // A box: its size, its type, its payload.
@@ -82,13 +82,13 @@ part_bytes synthetic_movie(int short_sample) {
 
 TEST(JoinMp4, EverySampleInAPieceIsFramedExactly) {
   const auto right = cut_at_clusters(synthetic_movie(-1), 4096, {2});
-  EXPECT_EQ(prove_parts(".mp4", {&right[0], &right[1]}), join_verdict::passes);
+  EXPECT_EQ(tried_join(".mp4", {&right[0], &right[1]}), join_verdict::passes);
   // One sample in the piece whose NAL unit stops a byte short of its end.
   const auto short_one = cut_at_clusters(synthetic_movie(15), 4096, {2});
-  EXPECT_EQ(prove_parts(".mp4", {&short_one[0], &short_one[1]}), join_verdict::fails);
+  EXPECT_EQ(tried_join(".mp4", {&short_one[0], &short_one[1]}), join_verdict::fails);
   // The same sample in the head: the head's own samples are not the proof's business.
   const auto in_head = cut_at_clusters(synthetic_movie(2), 4096, {4});
-  EXPECT_EQ(prove_parts(".mp4", {&in_head[0], &in_head[1]}), join_verdict::passes);
+  EXPECT_EQ(tried_join(".mp4", {&in_head[0], &in_head[1]}), join_verdict::passes);
 }
 
 TEST(JoinMp4, TracksWithoutFramingProveNothing) {
@@ -99,9 +99,9 @@ TEST(JoinMp4, TracksWithoutFramingProveNothing) {
   for (const sample_cut& c : {sample_cut{"media-clip.mov", 1024, {1, 12}}, sample_cut{"media-sound.m4a", 512, {1, 4}}}) {
     SCOPED_TRACE(c.sample);
     const auto parts = cut_at_clusters(read_sample(c.sample), c.cluster, c.seams);
-    EXPECT_EQ(prove_parts(".mov", {&parts[0], &parts[1], &parts[2]}), join_verdict::cannot_prove);
+    EXPECT_EQ(tried_join(".mov", {&parts[0], &parts[1], &parts[2]}), join_verdict::cannot_prove);
     const auto two = cut_at_clusters(read_sample(c.sample), c.cluster, {c.seams[0]});
-    EXPECT_EQ(prove_parts(".mov", {&two[0], &two[1]}), join_verdict::passes);
+    EXPECT_EQ(tried_join(".mov", {&two[0], &two[1]}), join_verdict::passes);
   }
 }
 

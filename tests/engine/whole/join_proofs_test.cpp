@@ -89,7 +89,8 @@ TEST(JoinProofs, APngPieceThatBreaksTheImageDataIsTurnedAwayBeforeItsChunkCloses
 }
 
 TEST(JoinProofs, OnlyFormatsWithAProofHaveOne) {
-  for (const char* extension : {".png", ".zip", ".docx", ".epub", ".jar", ".gz", ".ogg", ".opus", ".flac", ".pdf", ".mp3", ".mp4", ".mov", ".jpg"})
+  for (const char* extension :
+       {".png", ".zip", ".docx", ".epub", ".jar", ".gz", ".ogg", ".opus", ".flac", ".pdf", ".jpg", ".mp4", ".mov", ".mp3"})
     EXPECT_NE(join_proof_for(extension), nullptr) << extension;
   for (const char* extension : {".txt", ".bmp", ".unknown"})
     EXPECT_EQ(join_proof_for(extension), nullptr) << extension;
