@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "byte_source.hpp"
+#include "counted_source.hpp"
 #include "join_proofs.hpp"
 
 namespace {
@@ -28,20 +29,6 @@ bytes read_file(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Counts what is read of the source it stands for.
-class counting_source final : public byte_source {
- public:
-  explicit counting_source(byte_source& inner) : inner_(inner) {}
-  std::uint64_t size() const override { return inner_.size(); }
-  bool read(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    read_ += out.size();
-    return inner_.read(offset, out);
-  }
-  std::uint64_t read_ = 0;
-
- private:
-  byte_source& inner_;
-};
 
 void BM_Join(benchmark::State& state, const char* name, const char* extension, bool screened) {
   const bytes file = read_file(name);
@@ -54,12 +41,12 @@ void BM_Join(benchmark::State& state, const char* name, const char* extension, b
   const join_proof* proof = join_proof_for(extension);
   std::uint64_t piece_read = 0, trials = 0;
   for (auto _ : state) {
-    counting_source counted(piece);
+    rekuper::bench::counted_source counted(piece);
     joined_source joined({&head, &counted});
     const join_verdict verdict = prove(*proof, joined);
     // The right piece is never turned away (a small sample may leave it unproven).
     if (verdict == join_verdict::fails) state.SkipWithError("the right piece failed");
-    piece_read += counted.read_;
+    piece_read += counted.bytes_read();
     ++trials;
   }
   state.counters["piece_bytes_read"] = static_cast<double>(piece_read) / static_cast<double>(trials);

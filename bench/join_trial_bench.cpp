@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "byte_source.hpp"
+#include "counted_source.hpp"
 #include "join_proofs.hpp"
 
 namespace {
@@ -27,21 +28,7 @@ using namespace rekuper::whole;
 constexpr std::size_t cluster = 4096;
 constexpr std::uint64_t screened = 64 * 1024;  // as the matcher screens a piece
 
-// A source that counts the bytes read from it.
-class counted_source final : public byte_source {
- public:
-  explicit counted_source(byte_source& inner) : inner_(inner) {}
-  std::uint64_t size() const override { return inner_.size(); }
-  bool read(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    read_ += out.size();
-    return inner_.read(offset, out);
-  }
-  std::uint64_t bytes_read() const { return read_; }
-
- private:
-  byte_source& inner_;
-  std::uint64_t read_ = 0;
-};
+using rekuper::bench::counted_source;
 
 struct cut_file {
   std::string extension;
