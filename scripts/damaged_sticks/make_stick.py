@@ -49,13 +49,20 @@ def arguments():
     p.add_argument("--slack", choices=("drivers", "mtools"), default="drivers",
                    help="drivers: zeros to the sector end, old data after (default); "
                         "mtools: as mtools left it, old bytes in the sector")
-    p.add_argument("--cut-share", type=float, default=0.2, help="share of files whose chain is cut 1 to 3 times")
+    p.add_argument("--cut-share", type=float, default=0.2, help="share of files whose chain is cut (default 0.2)")
+    p.add_argument("--join-proof-cut-share", type=float,
+                   help="share of the files of kinds with a join proof whose chain is cut (default: --cut-share)")
+    p.add_argument("--cuts", default="1:3", help="range of the cuts in a cut file's chain (1:3)")
     p.add_argument("--zeroed-sectors", type=int, default=2, help="FAT sectors zeroed (FAT only)")
     p.add_argument("--lost-share", type=float, default=0.1, help="share of files in the lost folder")
     p.add_argument("--filler-share", type=float, default=0.8, help="share of files with a filler before")
     p.add_argument("--jobs", type=int, default=4, help="files made at once")
     p.add_argument("--keep-image", action="store_true", help="keep stick.img after the salvage")
-    return p.parse_args()
+    args = p.parse_args()
+    args.cut_range = tuple(int(x) for x in args.cuts.split(":"))
+    if len(args.cut_range) != 2 or not 1 <= args.cut_range[0] <= args.cut_range[1]:
+        p.error(f"--cuts {args.cuts}: want LOW:HIGH with 1 <= LOW <= HIGH")
+    return args
 
 
 class Stick:
@@ -114,8 +121,17 @@ def make_originals(args, stick):
     return made
 
 
+def join_proof_cut_share(args):
+    return args.cut_share if args.join_proof_cut_share is None else args.join_proof_cut_share
+
+
+def cut_share(args, kind):
+    return join_proof_cut_share(args) if kind in formats.JOIN_PROOF_KINDS else args.cut_share
+
+
 def plan(args, stick, made):
     rng, cs = stick.rng, stick.cluster_size
+    fewest_cuts, most_cuts = args.cut_range
     order = list(made)
     rng.shuffle(order)
     fillers = os.path.join(stick.work, "fillers")
@@ -132,8 +148,8 @@ def plan(args, stick, made):
         o = Item(m["path"], m["name"], folder, m["size"], False)
         o.meta = m
         clusters = (m["size"] + cs - 1) // cs
-        if rng.random() < args.cut_share and clusters >= 2:
-            cuts = min(rng.randint(1, 3), clusters - 1)
+        if rng.random() < cut_share(args, m["kind"]) and clusters >= 2:
+            cuts = min(rng.randint(fewest_cuts, most_cuts), clusters - 1)
             o.cut_points = sorted(rng.sample(range(1, clusters), cuts))
         stick.originals.append(o)
         stick.sequence.append(o)
@@ -189,6 +205,7 @@ def main():
             "seed": args.seed, "cluster_size": args.cluster, "file_system": "exFAT" if args.exfat else f"FAT{args.fat}",
             "slack": args.slack, "per_format": args.per_format, "kinds": args.kinds,
             "clusters_per_file": args.clusters_per_file, "cut_share": args.cut_share,
+            "join_proof_cut_share": join_proof_cut_share(args), "cuts": args.cuts,
             "lost_folder": LOST_FOLDER, "lost_share": args.lost_share, **notes,
             "seconds": {"files": round(made_at - started, 1), "stick": round(built_at - made_at, 1),
                         "total": round(time.monotonic() - started, 1)},

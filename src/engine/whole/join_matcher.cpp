@@ -14,9 +14,9 @@ using sequence = std::vector<std::size_t>;
 // The sequences of pieces that could continue one head.
 class head_search {
  public:
-  head_search(const join_proof& proof, byte_source& head, const std::vector<byte_source*>& pieces,
-              const join_limits& limits)
-      : proof_(proof), head_(head), pieces_(pieces), limits_(limits) {}
+  head_search(const join_proof& proof, std::size_t head, byte_source& source, const std::vector<byte_source*>& pieces,
+              const join_limits& limits, const join_watch& watch)
+      : proof_(proof), head_(head), source_(source), pieces_(pieces), limits_(limits), watch_(watch) {}
 
   void run() {
     sequence start;
@@ -29,12 +29,14 @@ class head_search {
 
  private:
   join_verdict trial(const sequence& chosen, std::size_t next, bool screen) {
-    std::vector<byte_source*> parts{&head_};
+    std::vector<byte_source*> parts{&source_};
     for (std::size_t i : chosen) parts.push_back(pieces_[i]);
     window_source screened(*pieces_[next], 0, limits_.screened_bytes);
     parts.push_back(screen ? static_cast<byte_source*>(&screened) : pieces_[next]);
     joined_source candidate(std::move(parts));
-    return prove(proof_, candidate);
+    const join_verdict verdict = prove(proof_, candidate);
+    if (watch_) watch_({head_, chosen, next, screen, verdict});
+    return verdict;
   }
 
   void extend(sequence& chosen) {
@@ -74,9 +76,11 @@ class head_search {
   }
 
   const join_proof& proof_;
-  byte_source& head_;
+  std::size_t head_;
+  byte_source& source_;
   const std::vector<byte_source*>& pieces_;
   const join_limits& limits_;
+  const join_watch& watch_;
 };
 
 // The pieces that not every sequence holds: where the candidates differ.
@@ -95,13 +99,13 @@ sequence contested(const std::vector<sequence>& candidates) {
 }  // namespace
 
 std::vector<join_outcome> match_pieces(const std::vector<join_head>& heads, const std::vector<byte_source*>& pieces,
-                                       const join_limits& limits) {
+                                       const join_limits& limits, const join_watch& watch) {
   std::vector<join_outcome> outcomes(heads.size());
   std::vector<std::set<std::size_t>> claimed_by(pieces.size());  // the heads a piece passes for
   for (std::size_t h = 0; h < heads.size(); ++h) {
     const join_proof* proof = join_proof_for(heads[h].extension);
     if (proof == nullptr || heads[h].source == nullptr) continue;
-    head_search search(*proof, *heads[h].source, pieces, limits);
+    head_search search(*proof, h, *heads[h].source, pieces, limits, watch);
     search.run();
     if (search.too_many) continue;
     std::vector<sequence> candidates = search.passing;

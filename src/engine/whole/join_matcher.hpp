@@ -6,10 +6,13 @@
 // head.
 
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "byte_source.hpp"
+#include "join_proofs.hpp"
 
 namespace rekuper::whole {
 
@@ -35,9 +38,22 @@ struct join_limits {
   std::uint64_t screened_bytes = 64 * 1024;  // of a piece, read to turn a wrong one away
 };
 
+// One trial, as a watcher is told of it once it is decided: the head, the
+// pieces already chosen after it, and the piece tried next (only its first
+// screened_bytes where `screened`).
+struct join_trial {
+  std::size_t head;
+  std::span<const std::size_t> chosen;
+  std::size_t tried;
+  bool screened;
+  join_verdict verdict;
+};
+using join_watch = std::function<void(const join_trial&)>;
+
 // One outcome per head, in the order given. Pieces are the entries of
 // folders with the heads' cluster size that are neither a head nor complete.
+// `watch`, where given, is told of every trial.
 std::vector<join_outcome> match_pieces(const std::vector<join_head>& heads, const std::vector<byte_source*>& pieces,
-                                       const join_limits& limits = {});
+                                       const join_limits& limits = {}, const join_watch& watch = {});
 
 }  // namespace rekuper::whole
