@@ -219,9 +219,15 @@ struct most_read {
   }
 };
 
+struct by_type {
+  std::uint64_t trials = 0;
+  double seconds = 0;
+};
+
 struct trial_counts {
   std::uint64_t trials = 0, screened = 0, deeper = 0, over_screen = 0;
   std::map<join_verdict, std::uint64_t> by_verdict;
+  std::map<std::string, by_type> by_head_type;  // with the time from one trial's end to the next one's
   most_read tried_turned_away, tried_kept, chosen;
 };
 
@@ -234,7 +240,11 @@ void count_trials(const corpus& c, const options& o, const join_limits& limits) 
     counted.push_back(counters.back().get());
   }
   trial_counts t;
+  auto last = std::chrono::steady_clock::now();
   const join_watch watch = [&](const join_trial& trial) {
+    by_type& type = t.by_head_type[c.heads[trial.head].extension];
+    ++type.trials;
+    type.seconds += seconds_since(last);
     ++t.trials;
     t.screened += trial.screened;
     t.deeper += !trial.chosen.empty();
@@ -244,6 +254,7 @@ void count_trials(const corpus& c, const options& o, const join_limits& limits) 
     (trial.verdict == join_verdict::fails ? t.tried_turned_away : t.tried_kept)
         .consider(tried, trial.head, trial.tried, trial.verdict);
     for (std::size_t p : trial.chosen) t.chosen.consider(counters[p]->take(), trial.head, p, trial.verdict);
+    last = std::chrono::steady_clock::now();
   };
   match_pieces(plain.heads, counted, limits, watch);
 
@@ -251,13 +262,16 @@ void count_trials(const corpus& c, const options& o, const join_limits& limits) 
               static_cast<unsigned long long>(t.trials), static_cast<unsigned long long>(t.screened),
               static_cast<unsigned long long>(t.deeper));
   for (const auto& [v, n] : t.by_verdict) std::printf(" %s %llu", verdict_name(v), static_cast<unsigned long long>(n));
+  std::printf("\nby type of head (trials, seconds with the counting):");
+  for (const auto& [ext, n] : t.by_head_type)
+    std::printf(" %s %llu %.2f s", ext.c_str(), static_cast<unsigned long long>(n.trials), n.seconds);
   std::printf("\n");
   const auto tell = [&](const char* what, const most_read& m) {
     std::printf("%s: reads up to %.1f KiB into it, at most %.1f KiB read", what,
                 static_cast<double>(m.reach) / 1024, static_cast<double>(m.bytes) / 1024);
     if (m.bytes > 0)
-      std::printf(" (%s %s, piece %s of %.1f KiB, %s)", c.heads[m.head].path.filename().c_str(),
-                  c.heads[m.head].extension.c_str(), c.pieces[m.piece].path.filename().c_str(),
+      std::printf(" (%s %s, piece %s of %.1f KiB, %s)", c.heads[m.head].path.c_str(),
+                  c.heads[m.head].extension.c_str(), c.pieces[m.piece].path.c_str(),
                   static_cast<double>(c.pieces[m.piece].bytes.size()) / 1024, verdict_name(m.verdict));
     std::printf("\n");
   };

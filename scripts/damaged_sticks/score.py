@@ -131,7 +131,7 @@ def score(stick, outputs, verdicts, joins):
         "whole_other_formats": {"files": 0, "identical": 0},
         "cut": {}, "cut_join_proof": {}, "clusters_missing": {"files": 0, "called_complete": 0, "cut_short": 0},
         "outputs": {"files": len(outputs), "called_complete": 0, "called_complete_matching_no_original": 0},
-        "joined": {"outputs": len(joins), "identical": 0, "matching_no_original": 0},
+        "joined": {"outputs": len(joins), "identical": 0, "matching_no_original": 0, "by_extension": {}},
         "by_group": {}, "cut_short_files": [], "falsely_complete_files": [],
     }
     for name, verdict in verdicts.items():
@@ -141,10 +141,12 @@ def score(stick, outputs, verdicts, joins):
                 figures["outputs"]["called_complete_matching_no_original"] += 1
     for head in joins:
         if head in outputs:
-            if hashlib.sha256(outputs[head]).hexdigest() in known:
-                figures["joined"]["identical"] += 1
-            else:
-                figures["joined"]["matching_no_original"] += 1
+            matched = hashlib.sha256(outputs[head]).hexdigest() in known
+            by_extension = figures["joined"]["by_extension"].setdefault(
+                os.path.splitext(head)[1].lower(), {"outputs": 0, "identical": 0, "matching_no_original": 0})
+            by_extension["outputs"] += 1
+            for f in (figures["joined"], by_extension):
+                f["identical" if matched else "matching_no_original"] += 1
 
     for o in stick.truth["originals"]:
         identical = o["sha256"] in digests

@@ -56,6 +56,8 @@ constexpr join_proof proofs[] = {
     {mp3_end, mp3_counts_match, nullptr, false},
 };
 
+constexpr std::uint64_t least_in_last_piece = 4;
+
 }  // namespace
 
 const join_proof* join_proof_for(std::string_view extension) {
@@ -83,6 +85,10 @@ join_verdict prove(const join_proof& proof, joined_source& candidate) {
   // The file must close in the last piece: a piece it never reaches is not its own.
   const auto starts = candidate.starts();
   if (starts.size() > 1 && walked.end <= starts.back()) return join_verdict::fails;
+  // A last piece with only a byte or three of the file (the end of a CRC
+  // that is the same in every such file, the zeros of a size) would pass
+  // for many pieces.
+  if (starts.size() > 1 && walked.end - starts.back() < least_in_last_piece) return join_verdict::cannot_prove;
   return proof.seams == nullptr ? join_verdict::passes : proof.seams(candidate, walked.end);
 }
 

@@ -1,6 +1,9 @@
 #include "zip_members.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "byte_order.hpp"
 #include "byte_reader.hpp"
@@ -18,6 +21,7 @@ constexpr std::uint64_t longest_comment = 0xFFFF;
 struct directory {
   std::uint64_t offset = 0;
   std::uint64_t entries = 0;
+  std::vector<std::uint64_t> records;  // where the end records' signatures stand
 };
 
 // The end record that closes the file at `end` (its comment runs to `end`),
@@ -29,14 +33,14 @@ std::optional<directory> find_directory(byte_reader& r, std::uint64_t end) {
     const auto signature = r.u32le(at);
     const auto comment = r.u16le(at + 20);
     if (signature && comment && *signature == end_signature && at + end_size + *comment == end) {
-      directory found{*r.u32le(at + 16), *r.u16le(at + 10)};
+      directory found{*r.u32le(at + 16), *r.u16le(at + 10), {at}};
       if (found.offset != unknown32 && found.entries != 0xFFFF) return found;
       if (at < locator_size || r.u32le(at - locator_size) != zip64_locator_signature) return std::nullopt;
       const auto record = r.u64le(at - locator_size + 8);
       if (!record || r.u32le(*record) != zip64_end_signature) return std::nullopt;
       const auto entries = r.u64le(*record + 32), offset = r.u64le(*record + 48);
       if (!entries || !offset) return std::nullopt;
-      return directory{*offset, *entries};
+      return directory{*offset, *entries, {*record, at - locator_size, at}};
     }
     if (at == lowest) return std::nullopt;
   }
@@ -85,6 +89,33 @@ std::optional<member> read_entry(byte_reader& r, std::uint64_t at) {
   return m;
 }
 
+// Which pieces hold bytes that a check tells from others': a record's
+// signature wholly inside the piece, or data of a member whose CRC-32 was
+// checked. A piece with neither (the last bytes of the end record, mostly
+// zeros) would pass for many pieces.
+class checked_pieces {
+ public:
+  checked_pieces(joined_source& candidate, std::uint64_t end) : starts_(candidate.starts()), end_(end) {
+    checked_.assign(starts_.size(), false);
+  }
+  void signature(std::uint64_t at) {
+    for (std::size_t i = 1; i < starts_.size(); ++i)
+      if (starts_[i] <= at && at + 4 <= piece_end(i)) checked_[i] = true;
+  }
+  void data(std::uint64_t from, std::uint64_t to) {
+    for (std::size_t i = 1; i < starts_.size(); ++i)
+      if (from < piece_end(i) && starts_[i] < to) checked_[i] = true;
+  }
+  bool all() const { return std::all_of(checked_.begin() + 1, checked_.end(), [](bool c) { return c; }); }
+
+ private:
+  std::uint64_t piece_end(std::size_t i) const { return i + 1 < starts_.size() ? starts_[i + 1] : end_; }
+
+  std::span<const std::uint64_t> starts_;
+  std::uint64_t end_;
+  std::vector<bool> checked_;
+};
+
 }  // namespace
 
 join_verdict zip_members_in_pieces(joined_source& candidate, std::uint64_t end) {
@@ -92,12 +123,16 @@ join_verdict zip_members_in_pieces(joined_source& candidate, std::uint64_t end) 
   const auto found = find_directory(r, end);
   if (!found) return join_verdict::cannot_prove;
   std::optional<deflate_decoder> inflater;
+  checked_pieces checked(candidate, end);
+  for (std::uint64_t record : found->records) checked.signature(record);
   const auto starts = candidate.starts();
   const std::uint64_t pieces_from = starts.size() > 1 ? starts[1] : candidate.size();
   std::uint64_t at = found->offset;
   for (std::uint64_t i = 0; i < found->entries; ++i) {
     const auto m = read_entry(r, at);
     if (!m) return join_verdict::cannot_prove;
+    checked.signature(at);
+    checked.signature(m->local);
     at = m->next;
     const auto name = r.u16le(m->local + 26), extra = r.u16le(m->local + 28);
     if (!name || !extra) return join_verdict::cannot_prove;
@@ -122,8 +157,9 @@ join_verdict zip_members_in_pieces(joined_source& candidate, std::uint64_t end) 
           stream.crc != m->crc || stream.size != m->size)
         return join_verdict::fails;
     }
+    checked.data(data, data + m->compressed);
   }
-  return join_verdict::passes;
+  return checked.all() ? join_verdict::passes : join_verdict::cannot_prove;
 }
 
 }  // namespace rekuper::whole

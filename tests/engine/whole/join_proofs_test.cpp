@@ -88,6 +88,41 @@ TEST(JoinProofs, APngPieceThatBreaksTheImageDataIsTurnedAwayBeforeItsChunkCloses
   EXPECT_EQ(tried(".png", {&parts[0], &noise}), join_verdict::fails);
 }
 
+TEST(JoinProofs, ALastPieceWithTooLittleOfTheFileProvesNothing) {
+  // The file's last bytes alone in a piece, filled with zeros to its
+  // sector: the end of IEND's CRC, the high bytes of gzip's size, the last
+  // fields of the ZIP end record are the same in many files, and a ZIP
+  // comment is checked by nothing, so any piece that begins with them would
+  // pass. With more of the file in it (a whole trailer, an end record with
+  // its signature) the piece passes.
+  struct tail_case {
+    const char* sample;
+    const char* extension;
+    std::size_t too_little;  // bytes of the file in the last piece
+    std::size_t enough;
+  };
+  const tail_case tails[] = {
+      {"image-rose.png", ".png", 1, 12},           {"image-rose.png", ".png", 3, 12},
+      {"archive-gzip-name.gz", ".gz", 2, 8},       {"archive-pandoc.docx", ".docx", 4, 22},
+      {"archive-pandoc.docx", ".docx", 18, 22},
+      // Its end record is followed by a comment of 22 bytes.
+      {"archive-python.zip", ".zip", 4, 44},       {"archive-python.zip", ".zip", 22, 44},
+  };
+  for (const tail_case& c : tails) {
+    SCOPED_TRACE(std::string(c.sample) + ", " + std::to_string(c.too_little) + " bytes");
+    const part_bytes whole = read_sample(c.sample);
+    const auto split = [&](std::size_t tail) {
+      std::vector<part_bytes> parts{part_bytes(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(tail)),
+                                    part_bytes(whole.end() - static_cast<std::ptrdiff_t>(tail), whole.end())};
+      parts[1].resize(512, 0);
+      return parts;
+    };
+    const auto little = split(c.too_little), enough = split(c.enough);
+    EXPECT_EQ(tried(c.extension, {&little[0], &little[1]}), join_verdict::cannot_prove);
+    EXPECT_EQ(tried(c.extension, {&enough[0], &enough[1]}), join_verdict::passes);
+  }
+}
+
 TEST(JoinProofs, OnlyFormatsWithAProofHaveOne) {
   for (const char* extension :
        {".png", ".zip", ".docx", ".epub", ".jar", ".gz", ".ogg", ".opus", ".flac", ".pdf", ".jpg", ".mp4", ".mov", ".mp3"})
