@@ -9,8 +9,10 @@
 // An entry is a head when a validator's row starts a structure at its
 // offset 0, and a truncated head when that validator judges it cut off;
 // every other entry is a piece. The first N of each (folders in the order
-// given, names sorted) are matched; entries whose bytes repeat an earlier
-// entry's are left out.
+// given, names sorted) are matched. An entry whose first 4 KiB repeat an
+// earlier entry's is left out: some tools make the same file whatever the
+// seed (fonts, animations), and the copies, whose slack differs, would
+// pass for each other's heads.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -140,9 +142,11 @@ const validator_row* row_starting(std::span<const std::uint8_t> bytes) {
   return found;
 }
 
+constexpr std::size_t compared_bytes = 4096;
+
 corpus load(const options& o) {
   corpus c;
-  std::unordered_set<std::size_t> seen;  // the hashes of the bytes of the entries kept
+  std::unordered_set<std::size_t> seen;  // the hashes of the first bytes of the entries kept
   for (const fs::path& folder : o.folders) {
     std::vector<fs::path> names;
     for (const auto& e : fs::directory_iterator(folder))
@@ -153,7 +157,8 @@ corpus load(const options& o) {
       std::ifstream in(path, std::ios::binary);
       entry e{path, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, {}};
       ++c.read;
-      const std::string_view bytes(reinterpret_cast<const char*>(e.bytes.data()), e.bytes.size());
+      const std::string_view bytes(reinterpret_cast<const char*>(e.bytes.data()),
+                                   std::min<std::size_t>(e.bytes.size(), compared_bytes));
       if (!seen.insert(std::hash<std::string_view>{}(bytes)).second) {
         ++c.repeated;
         continue;
@@ -220,7 +225,7 @@ struct most_read {
 };
 
 struct by_type {
-  std::uint64_t trials = 0;
+  std::uint64_t trials = 0, passing = 0;
   double seconds = 0;
 };
 
@@ -244,6 +249,7 @@ void count_trials(const corpus& c, const options& o, const join_limits& limits) 
   const join_watch watch = [&](const join_trial& trial) {
     by_type& type = t.by_head_type[c.heads[trial.head].extension];
     ++type.trials;
+    type.passing += trial.verdict == join_verdict::passes;
     type.seconds += seconds_since(last);
     ++t.trials;
     t.screened += trial.screened;
@@ -262,9 +268,10 @@ void count_trials(const corpus& c, const options& o, const join_limits& limits) 
               static_cast<unsigned long long>(t.trials), static_cast<unsigned long long>(t.screened),
               static_cast<unsigned long long>(t.deeper));
   for (const auto& [v, n] : t.by_verdict) std::printf(" %s %llu", verdict_name(v), static_cast<unsigned long long>(n));
-  std::printf("\nby type of head (trials, seconds with the counting):");
+  std::printf("\nby type of head (trials, of them passing, seconds with the counting):");
   for (const auto& [ext, n] : t.by_head_type)
-    std::printf(" %s %llu %.2f s", ext.c_str(), static_cast<unsigned long long>(n.trials), n.seconds);
+    std::printf(" %s %llu %llu %.2f s", ext.c_str(), static_cast<unsigned long long>(n.trials),
+                static_cast<unsigned long long>(n.passing), n.seconds);
   std::printf("\n");
   const auto tell = [&](const char* what, const most_read& m) {
     std::printf("%s: reads up to %.1f KiB into it, at most %.1f KiB read", what,

@@ -22,6 +22,7 @@ it has not. It prints its figures without writing the table of README.md.
 """
 
 import argparse
+import ctypes
 import json
 import os
 import shutil
@@ -29,7 +30,9 @@ import subprocess
 import sys
 import tempfile
 
-from whole_run import empty_folder, log, measure, median_ms, warm
+from whole_run import log, measure, median_ms, warm
+
+LIBC = ctypes.CDLL(None, use_errno=True)
 
 SCORER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "damaged_sticks", "score.py")
 
@@ -66,16 +69,29 @@ def whole_chains_folder(sticks, folder):
     return count
 
 
+def empty_output(path):
+    """Empties the output folder and writes out what the run before left
+    unwritten on its file system (syncfs: a sync of every file system
+    waits for all the machine's mounts)."""
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        LIBC.syncfs(fd)
+    finally:
+        os.close(fd)
+
+
 def cost_without_heads(cli, sticks, work, runs):
     folder, out = os.path.join(work, "whole-chains"), os.path.join(work, "out")
     count = whole_chains_folder(sticks, folder)
     warm([folder])
-    empty_folder(out)
+    empty_output(out)
     told = subprocess.run([cli, "--verify", "--join", folder, out], stdout=subprocess.PIPE, text=True,
                           stdin=subprocess.DEVNULL).stdout
     truncated = sum(line.strip() == "unvollständig: das Ende fehlt" for line in told.splitlines())
-    times = measure([("verify", [cli, "--verify", folder, out], lambda: empty_folder(out)),
-                     ("join", [cli, "--verify", "--join", folder, out], lambda: empty_folder(out))], runs)
+    times = measure([("verify", [cli, "--verify", folder, out], lambda: empty_output(out)),
+                     ("join", [cli, "--verify", "--join", folder, out], lambda: empty_output(out))], runs)
     verify, join = median_ms(times["verify"]), median_ms(times["join"])
     log(f"Run over {count} salvaged files of whole chains ({truncated} told cut off), copying, {runs} runs")
     log(f"  --verify                      {verify:9.1f} ms")

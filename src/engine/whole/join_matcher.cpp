@@ -41,6 +41,8 @@ class head_search {
 
   void extend(sequence& chosen) {
     std::vector<std::size_t> going_on;
+    // The head, the chosen pieces and one more make the parts tried so far.
+    const bool last_step = chosen.size() + 2 >= limits_.parts_per_file;
     for (std::size_t next = 0; next < pieces_.size(); ++next) {
       if (std::find(chosen.begin(), chosen.end(), next) != chosen.end()) continue;
       // A wrong piece is mostly turned away by its first bytes.
@@ -56,17 +58,18 @@ class head_search {
           break;
         case join_verdict::goes_on:
           going_on.push_back(next);
+          // Once more go on than a step allows, the head is not joined:
+          // the pieces not yet tried cannot change that.
+          if (!last_step && going_on.size() > limits_.candidates_per_step) {
+            too_many = true;
+            return;
+          }
           break;
         case join_verdict::fails:
           break;
       }
     }
-    // The head, the chosen pieces and one more make the parts tried so far.
-    if (going_on.empty() || chosen.size() + 2 >= limits_.parts_per_file) return;
-    if (going_on.size() > limits_.candidates_per_step) {
-      too_many = true;
-      return;
-    }
+    if (going_on.empty() || last_step) return;
     for (std::size_t next : going_on) {
       chosen.push_back(next);
       extend(chosen);
