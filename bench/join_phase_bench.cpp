@@ -4,17 +4,19 @@
 // entry held in memory (or read through its file with --from-files); then
 // matched again with every read of a piece counted, trial by trial.
 //
-//   rekuper_join_phase_bench [--heads N] [--pieces N] [--rounds N] [--from-files] FOLDER...
+//   rekuper_join_phase_bench [--heads N] [--pieces N] [--rounds N] [--from-files] [--proven-only] FOLDER...
 //
 // An entry is a head when a validator's row starts a structure at its
 // offset 0, and a truncated head when that validator judges it cut off;
 // every other entry is a piece. The first N of each (folders in the order
-// given, names sorted) are matched. An entry whose first 4 KiB repeat an
+// given, names sorted; with --proven-only the heads of a type with a join
+// proof) are matched. An entry whose first 4 KiB repeat an
 // earlier entry's is left out: some tools make the same file whatever the
 // seed (fonts, animations), and the copies, whose slack differs, would
 // pass for each other's heads.
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,12 +48,14 @@ struct options {
   std::size_t pieces = 3000;
   int rounds = 1;
   bool from_files = false;
+  bool proven_only = false;  // only heads of a type with a join proof
   std::vector<fs::path> folders;
 };
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
-               "usage: rekuper_join_phase_bench [--heads N] [--pieces N] [--rounds N] [--from-files] FOLDER...\n");
+               "usage: rekuper_join_phase_bench [--heads N] [--pieces N] [--rounds N] [--from-files] [--proven-only] "
+               "FOLDER...\n");
   std::exit(2);
 }
 
@@ -67,6 +71,7 @@ options parse(int argc, char** argv) {
     else if (a == "--pieces") o.pieces = number();
     else if (a == "--rounds") o.rounds = static_cast<int>(number());
     else if (a == "--from-files") o.from_files = true;
+    else if (a == "--proven-only") o.proven_only = true;
     else if (a.starts_with("--")) usage();
     else o.folders.emplace_back(a);
   }
@@ -170,7 +175,8 @@ corpus load(const options& o) {
           continue;
         }
         e.extension = row->extension;
-        if (c.heads.size() < o.heads) c.heads.push_back(std::move(e));
+        if (c.heads.size() < o.heads && (!o.proven_only || join_proof_for(e.extension) != nullptr))
+          c.heads.push_back(std::move(e));
       } else if (c.pieces.size() < o.pieces) {
         c.pieces.push_back(std::move(e));
       }
@@ -198,6 +204,14 @@ struct sources {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time of this thread: on a shared machine it moves less
+// than the wall time.
+double thread_seconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 const char* verdict_name(join_verdict v) {
@@ -316,15 +330,17 @@ int main(int argc, char** argv) {
   sources timed(c, o.from_files);
   for (int round = 1; round <= o.rounds; ++round) {
     const auto start = std::chrono::steady_clock::now();
+    const double started_cpu = thread_seconds();
     const auto outcomes = match_pieces(timed.heads, timed.pieces, limits);
-    const double took = seconds_since(start);
+    const double took = seconds_since(start), took_cpu = thread_seconds() - started_cpu;
     std::size_t joined = 0, several = 0;
     for (const join_outcome& r : outcomes) {
       joined += r.result == join_result::joined;
       several += r.result == join_result::several;
     }
-    std::printf("round %d: match_pieces %.2f s (%s, one core): %zu joined, %zu with several continuations\n", round,
-                took, o.from_files ? "from the files" : "in memory", joined, several);
+    std::printf("round %d: match_pieces %.2f s, %.2f s of processor time (%s, one core): %zu joined, %zu with several "
+                "continuations\n",
+                round, took, took_cpu, o.from_files ? "from the files" : "in memory", joined, several);
   }
   count_trials(c, o, limits);
   return 0;
