@@ -27,13 +27,16 @@ struct directory {
 // The end record that closes the file at `end` (its comment runs to `end`),
 // and the directory it names, through the ZIP64 record where it calls for it.
 std::optional<directory> find_directory(byte_reader& r, std::uint64_t end) {
-  if (end < end_size) return std::nullopt;
+  if (end < end_size || end > r.size()) return std::nullopt;
   const std::uint64_t lowest = end - end_size > longest_comment ? end - end_size - longest_comment : 0;
+  // Where the end record can stand, read once: searched backwards through
+  // the reader, each step would read its block again.
+  std::vector<std::uint8_t> tail(static_cast<std::size_t>(end - lowest));
+  if (!r.read(lowest, tail)) return std::nullopt;
   for (std::uint64_t at = end - end_size;; --at) {
-    const auto signature = r.u32le(at);
-    const auto comment = r.u16le(at + 20);
-    if (signature && comment && *signature == end_signature && at + end_size + *comment == end) {
-      directory found{*r.u32le(at + 16), *r.u16le(at + 10), {at}};
+    const std::uint8_t* here = tail.data() + (at - lowest);
+    if (load_u32le(here) == end_signature && at + end_size + load_u16le(here + 20) == end) {
+      directory found{load_u32le(here + 16), load_u16le(here + 10), {at}};
       if (found.offset != unknown32 && found.entries != 0xFFFF) return found;
       if (at < locator_size || r.u32le(at - locator_size) != zip64_locator_signature) return std::nullopt;
       const auto record = r.u64le(at - locator_size + 8);

@@ -29,6 +29,7 @@ constexpr proof_case cases[] = {
     {"archive-stored.zip", ".zip", 1024, 3, 6, "archive-python.zip"},
     {"archive-pandoc.docx", ".docx", 2048, 2, 4, "archive-python.zip"},
     {"archive-infozip-stream.zip", ".zip", 2048, 2, 4, "archive-stored.zip"},
+    {"archive-python-zip64.zip", ".zip", 512, 1, 2, "archive-stored.zip"},
     {"archive-gzip-name.gz", ".gz", 1024, 2, 4, "archive-gzip-members.gz"},
     {"archive-gzip-members.gz", ".gz", 2048, 1, 3, "archive-gzip-name.gz"},
     {"media-tone.ogg", ".ogg", 512, 3, 6, "media-tone.opus"},
