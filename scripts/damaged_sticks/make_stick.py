@@ -59,7 +59,10 @@ def arguments():
     p.add_argument("--jobs", type=int, default=4, help="files made at once")
     p.add_argument("--keep-image", action="store_true", help="keep stick.img after the salvage")
     args = p.parse_args()
-    args.cut_range = tuple(int(x) for x in args.cuts.split(":"))
+    try:
+        args.cut_range = tuple(int(x) for x in args.cuts.split(":"))
+    except ValueError:
+        args.cut_range = ()
     if len(args.cut_range) != 2 or not 1 <= args.cut_range[0] <= args.cut_range[1]:
         p.error(f"--cuts {args.cuts}: want LOW:HIGH with 1 <= LOW <= HIGH")
     return args
