@@ -4,16 +4,18 @@
 // entry held in memory (or read through its file with --from-files); then
 // matched again with every read of a piece counted, trial by trial.
 //
-//   rekuper_join_phase_bench [--heads N] [--pieces N] [--rounds N] [--from-files] [--proven-only] FOLDER...
+//   rekuper_join_phase_bench [--heads N] [--pieces N] [--rounds N] [--from-files] [--proven-only]
+//                            [--list-joins] FOLDER...
 //
 // An entry is a head when a validator's row starts a structure at its
 // offset 0, and a truncated head when that validator judges it cut off;
 // every other entry is a piece. The first N of each (folders in the order
 // given, names sorted; with --proven-only the heads of a type with a join
-// proof) are matched. An entry whose first 4 KiB repeat an
-// earlier entry's is left out: some tools make the same file whatever the
-// seed (fonts, animations), and the copies, whose slack differs, would
-// pass for each other's heads.
+// proof) are matched. An entry whose first 4 KiB repeat those of an entry
+// of an earlier folder is left out: some tools make the same file whatever
+// the seed (fonts, animations), and the copies, whose slack differs, would
+// pass for each other's heads. Inside one folder such entries stay, as a
+// run has them.
 
 #include <fcntl.h>
 #include <time.h>
@@ -30,7 +32,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,13 +51,14 @@ struct options {
   int rounds = 1;
   bool from_files = false;
   bool proven_only = false;  // only heads of a type with a join proof
+  bool list_joins = false;   // the last round's outcome for each head with a proof, to check against a stick's truth
   std::vector<fs::path> folders;
 };
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: rekuper_join_phase_bench [--heads N] [--pieces N] [--rounds N] [--from-files] [--proven-only] "
-               "FOLDER...\n");
+               "[--list-joins] FOLDER...\n");
   std::exit(2);
 }
 
@@ -72,6 +75,7 @@ options parse(int argc, char** argv) {
     else if (a == "--rounds") o.rounds = static_cast<int>(number());
     else if (a == "--from-files") o.from_files = true;
     else if (a == "--proven-only") o.proven_only = true;
+    else if (a == "--list-joins") o.list_joins = true;
     else if (a.starts_with("--")) usage();
     else o.folders.emplace_back(a);
   }
@@ -151,8 +155,10 @@ constexpr std::size_t compared_bytes = 4096;
 
 corpus load(const options& o) {
   corpus c;
-  std::unordered_set<std::size_t> seen;  // the hashes of the first bytes of the entries kept
-  for (const fs::path& folder : o.folders) {
+  // The hashes of the first bytes of the entries kept, with the folder they are in.
+  std::unordered_map<std::size_t, std::size_t> seen;
+  for (std::size_t f = 0; f < o.folders.size(); ++f) {
+    const fs::path& folder = o.folders[f];
     std::vector<fs::path> names;
     for (const auto& e : fs::directory_iterator(folder))
       if (e.is_regular_file()) names.push_back(e.path());
@@ -164,7 +170,7 @@ corpus load(const options& o) {
       ++c.read;
       const std::string_view bytes(reinterpret_cast<const char*>(e.bytes.data()),
                                    std::min<std::size_t>(e.bytes.size(), compared_bytes));
-      if (!seen.insert(std::hash<std::string_view>{}(bytes)).second) {
+      if (const auto [at, added] = seen.emplace(std::hash<std::string_view>{}(bytes), f); !added && at->second != f) {
         ++c.repeated;
         continue;
       }
@@ -310,7 +316,7 @@ int main(int argc, char** argv) {
   const corpus c = load(o);
   std::map<std::string, std::size_t> proven, unproven;
   for (const entry& e : c.heads) ++(join_proof_for(e.extension) ? proven : unproven)[e.extension];
-  std::printf("entries read: %zu (%zu repeating an earlier one, %zu other heads)\n", c.read, c.repeated,
+  std::printf("entries read: %zu (%zu repeating one of an earlier folder, %zu other heads)\n", c.read, c.repeated,
               c.other_heads);
   std::printf("truncated heads: %zu (asked %zu), pieces: %zu (asked %zu)\n", c.heads.size(), o.heads,
               c.pieces.size(), o.pieces);
@@ -341,6 +347,15 @@ int main(int argc, char** argv) {
     std::printf("round %d: match_pieces %.2f s, %.2f s of processor time (%s, one core): %zu joined, %zu with several "
                 "continuations\n",
                 round, took, took_cpu, o.from_files ? "from the files" : "in memory", joined, several);
+    if (o.list_joins && round == o.rounds)
+      for (std::size_t h = 0; h < outcomes.size(); ++h) {
+        if (join_proof_for(c.heads[h].extension) == nullptr) continue;
+        const join_result r = outcomes[h].result;
+        std::printf("%s: %s", r == join_result::joined ? "joined" : r == join_result::several ? "several" : "none",
+                    c.heads[h].path.c_str());
+        for (std::size_t p : outcomes[h].pieces) std::printf(" + %s", c.pieces[p].path.c_str());
+        std::printf("\n");
+      }
   }
   count_trials(c, o, limits);
   return 0;
