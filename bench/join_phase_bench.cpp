@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "byte_source.hpp"
+#include "counted_source.hpp"
 #include "join_matcher.hpp"
 #include "validators.hpp"
 
@@ -44,6 +45,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace rekuper::whole;
+using rekuper::bench::counted_source;
+using rekuper::bench::reads;
 
 struct options {
   std::size_t heads = 1000;
@@ -105,29 +108,6 @@ class file_source final : public byte_source {
  private:
   int fd_;
   std::uint64_t size_;
-};
-
-// What was read of a source: the bytes handed out (a byte read twice counts
-// twice) and how far into it the reads went.
-struct reads {
-  std::uint64_t bytes = 0, reach = 0;
-};
-
-// Another source with what is read of it counted.
-class counting_source final : public byte_source {
- public:
-  explicit counting_source(byte_source& inner) : inner_(inner) {}
-  std::uint64_t size() const override { return inner_.size(); }
-  bool read(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    read_.bytes += out.size();
-    read_.reach = std::max<std::uint64_t>(read_.reach, offset + out.size());
-    return inner_.read(offset, out);
-  }
-  reads take() { return std::exchange(read_, reads{}); }
-
- private:
-  byte_source& inner_;
-  reads read_;
 };
 
 struct entry {
@@ -258,10 +238,10 @@ struct trial_counts {
 
 void count_trials(const corpus& c, const options& o, const join_limits& limits) {
   sources plain(c, o.from_files);
-  std::vector<std::unique_ptr<counting_source>> counters;
+  std::vector<std::unique_ptr<counted_source>> counters;
   std::vector<byte_source*> counted;
   for (byte_source* p : plain.pieces) {
-    counters.push_back(std::make_unique<counting_source>(*p));
+    counters.push_back(std::make_unique<counted_source>(*p));
     counted.push_back(counters.back().get());
   }
   trial_counts t;
