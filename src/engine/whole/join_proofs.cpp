@@ -44,10 +44,17 @@ namespace {
 // data closes right after the frame's last MCU.
 // MP3: the frames chain across the seams to the frame and byte counts of
 // the first frame.
+// The head of a candidate was judged on its own before: its members' data
+// is not checked again.
+file_end zip_beyond_head(joined_source& candidate) {
+  const auto starts = candidate.starts();
+  return zip_end_beyond(candidate, starts.size() > 1 ? starts[1] : 0);
+}
+
 constexpr join_proof proofs[] = {
     {png_end, nullptr, png_image_data_so_far, true},
     {gzip_end, nullptr, nullptr, true},
-    {zip_end, zip_members_in_pieces, nullptr, true},
+    {zip_end, zip_members_in_pieces, nullptr, true, zip_beyond_head},
     {ogg_end, ogg_pages_across_seams, ogg_pages_so_far, true},
     {flac_end, flac_frames_across_seams, nullptr, true},
     {pdf_end, pdf_offsets_across_seams, pdf_stream_so_far, true},
@@ -69,7 +76,7 @@ const join_proof* join_proof_for(std::string_view extension) {
 }
 
 join_verdict prove(const join_proof& proof, joined_source& candidate) {
-  const file_end walked = proof.walk(candidate);
+  const file_end walked = proof.joined_walk != nullptr ? proof.joined_walk(candidate) : proof.walk(candidate);
   switch (walked.state) {
     case end_state::truncated:
       return proof.so_far == nullptr ? join_verdict::goes_on : proof.so_far(candidate);

@@ -35,6 +35,9 @@ struct join_proof {
   // every seam, so that a move may remove its head and pieces once the
   // joined file is written; any other join is a copy and its sources stay.
   bool sources_may_go = false;
+  // Where the walk can go faster over a head already judged on its own: the
+  // walk of the joined file, in place of `walk`.
+  file_end (*joined_walk)(joined_source& candidate) = nullptr;
 };
 
 // The proof for files of this extension, or none where no proof is sure

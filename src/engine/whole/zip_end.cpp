@@ -51,7 +51,7 @@ std::optional<zip64_values> zip64_fields(byte_reader& r, std::uint64_t extra, st
 
 class zip_walk {
  public:
-  explicit zip_walk(byte_source& file) : r_(file) {}
+  zip_walk(byte_source& file, std::uint64_t checked_before) : r_(file), checked_before_(checked_before) {}
 
   file_end run() {
     std::uint64_t at = 0;
@@ -134,6 +134,7 @@ class zip_walk {
 
     if (!(flags & flag_descriptor)) {
       if (compressed > r_.size() - data) return fail(file_end::cut_off());
+      if (data + compressed <= checked_before_) return data + compressed;
       if (method == method_stored && !encrypted) {
         if (compressed != size) return fail(file_end::broken("ungültige Größe eines Eintrags", at));
         const auto found = range_crc(r_, data, compressed);
@@ -324,6 +325,7 @@ class zip_walk {
   }
 
   byte_reader r_;
+  const std::uint64_t checked_before_;
   std::optional<deflate_decoder> inflater_;
   std::vector<local_entry> entries_;
   std::optional<std::uint64_t> central_start_, zip64_end_;
@@ -334,7 +336,11 @@ class zip_walk {
 
 }  // namespace
 
-file_end zip_end(byte_source& file) { return zip_walk(file).run(); }
+file_end zip_end(byte_source& file) { return zip_walk(file, 0).run(); }
+
+file_end zip_end_beyond(byte_source& file, std::uint64_t checked_before) {
+  return zip_walk(file, checked_before).run();
+}
 
 bool zip_starts(std::span<const std::uint8_t> head) {
   if (head.size() < local_size || load_u32le(head.data()) != local_signature) return false;
