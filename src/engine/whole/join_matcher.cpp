@@ -113,7 +113,10 @@ std::vector<join_outcome> match_pieces(const std::vector<join_head>& heads, cons
     if (search.too_many) continue;
     std::vector<sequence> candidates = search.passing;
     candidates.insert(candidates.end(), search.unprovable.begin(), search.unprovable.end());
-    for (const sequence& s : candidates)
+    // Only a proven sequence lays claim to its pieces: one that merely
+    // closes (a movie box's media data of the right length, whatever bytes
+    // fill it) would otherwise take pieces from every head it meets.
+    for (const sequence& s : search.passing)
       for (std::size_t piece : s) claimed_by[piece].insert(h);
     if (search.passing.size() == 1 && search.unprovable.empty()) {
       outcomes[h] = {join_result::joined, search.passing.front()};
