@@ -58,6 +58,9 @@ ffmpeg "${quiet[@]}" "${movie[@]}" -c:v libx264 -preset veryfast -crf 30 -c:a aa
   "${bitexact[@]}" "$out/join-faststart.mp4"
 ffmpeg "${quiet[@]}" -f lavfi -i mandelbrot=size=160x120:rate=10 -t 3 -c:v libx264 -preset veryfast -crf 30 \
   "${bitexact[@]}" "$out/join-other.mp4"
+# AAC sound alone, the movie box first: no check frames its samples.
+ffmpeg "${quiet[@]}" -f lavfi -i sine=frequency=440:sample_rate=8000 -t 8 -c:a aac -b:a 16k -movflags +faststart \
+  -fflags +bitexact -flags:a +bitexact "$out/join-sound-faststart.m4a"
 # H.265 video alone (hvc1), MP3 sound alone in MP4.
 ffmpeg "${quiet[@]}" -f lavfi -i testsrc=size=320x240:rate=10 -t 3 -c:v libx265 -preset veryfast -crf 32 -tag:v hvc1 \
   -x265-params log-level=none "${bitexact[@]}" "$out/join-hevc.mp4"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "join_fixtures.hpp"
+#include "join_proofs.hpp"
+#include "join_source.hpp"
 
 namespace rekuper::whole {
 namespace {
@@ -108,6 +110,26 @@ TEST(JoinMatcher, TwoPassingCandidatesMeanNoJoin) {
     EXPECT_EQ(outcome.result, join_result::several);
     EXPECT_EQ(outcome.pieces, (std::vector<std::size_t>{1}));
   }
+}
+
+// A head whose walk closes over whatever bytes fill the rest of its media
+// data (a sound whose coding no check frames) proves nothing with any piece
+// long enough, and takes no piece from a head that proves its own.
+TEST(JoinMatcher, AnUnprovableHeadTakesNoPieceFromAProvenJoin) {
+  part_pool held;
+  const auto png = cut_at_clusters(read_sample("image-rose.png"), 4096, {6});
+  const auto sound = cut_at_clusters(read_sample("join-sound-faststart.m4a"), 4096, {1});
+  byte_source* png_head = held.add(png[0]);
+  byte_source* sound_head = held.add(sound[0]);
+  byte_source* png_piece = held.add(png[1]);
+  {
+    joined_source any_bytes({sound_head, png_piece});
+    ASSERT_EQ(prove(*join_proof_for(".m4a"), any_bytes), join_verdict::cannot_prove);
+  }
+  const auto outcomes = match_pieces({{".png", png_head}, {".m4a", sound_head}}, {png_piece});
+  EXPECT_EQ(outcomes[0].result, join_result::joined);
+  EXPECT_EQ(outcomes[0].pieces, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(outcomes[1].result, join_result::no_sure_join);
 }
 
 TEST(JoinMatcher, ACopyOfTheLastPieceMakesTheJoinContested) {
