@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* extension : {".png", ".zip", ".gz", ".ogg", ".flac", ".pdf", ".jpg", ".mp4", ".mp3"}) {
     const join_proof* proof = join_proof_for(extension);
     if (proof == nullptr) std::abort();
+    // Heads are files their validator judged cut off on their own.
+    if (proof->walk(head).state != end_state::truncated) continue;
     joined_source joined({&head, &piece});
     if (prove(*proof, joined) == join_verdict::passes) {
       memory_source whole(rest);
